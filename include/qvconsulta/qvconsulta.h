@@ -1,0 +1,9 @@
+// The QvConsulta C++ API.
+#ifndef QVCONSULTA_QVCONSULTA_H_
+#define QVCONSULTA_QVCONSULTA_H_
+
+#include "qvconsulta/ZebUtils.h"
+#include "qvconsulta/uClassesCompartilhadas.h"
+#include "qvconsulta/uConsulta.h"
+
+#endif  // QVCONSULTA_QVCONSULTA_H_

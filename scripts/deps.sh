@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a group of tasks needs, only those that are missing.
+#   scripts/deps.sh build     compiler, CMake, RapidJSON
+#   scripts/deps.sh test      build + everything the test suite uses
+set -euo pipefail
+
+build_pkgs=(cmake g++ make rapidjson-dev python3)
+test_pkgs=(clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev
+           libsqlite3-dev sqlite3 postgresql-15 libpq-dev valgrind
+           g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+           binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
+           wine wine64 wine32:i386)
+
+case "${1:-build}" in
+  build) want=("${build_pkgs[@]}") ;;
+  test)  want=("${build_pkgs[@]}" "${test_pkgs[@]}") ;;
+  *) echo "usage: $0 build|test" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${want[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "missing packages: ${missing[*]} (run as root to install them)" >&2
+  exit 1
+fi
+for p in "${missing[@]}"; do
+  if [[ $p == *:i386 ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+  fi
+done
+echo "installing: ${missing[*]}" >&2
+apt-get update -qq
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Quick start, second command: installs what is missing, builds every
+# configuration the suite covers and runs the whole test suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh test
+jobs=$(nproc)
+
+run_preset() {
+  local preset=$1
+  echo "== $preset: configure and build" >&2
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j"$jobs" >/dev/null
+  echo "== $preset: test" >&2
+  ctest --preset "$preset" -j"$jobs"
+}
+
+run_preset asan
+run_preset dev

@@ -1,0 +1,191 @@
+// Key-tuple filter builder and the comma-list reader it cuts lists with.
+#include "qvconsulta/ZebUtils.h"
+
+#include <cassert>
+
+#include "Texto.h"
+#include "ZebUtils_interno.h"
+#include "unicode_mn.h"
+
+namespace qvconsulta {
+namespace detalhe {
+
+namespace {
+
+constexpr char16_t kVirgula = u',';
+constexpr char16_t kAspas = u'"';
+
+// Blanks are every code from 1 to 32; code 0 never gets here (it ends the text).
+bool EhBranco(char16_t c) { return c <= u' '; }
+
+bool EhAlta(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool EhBaixa(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+}  // namespace
+
+LeitorLista::LeitorLista(std::u16string_view lista)
+    : texto_(lista.substr(0, lista.find(u'\0'))) {
+  PularBrancos();
+}
+
+// One step of the scanner: a character (a surrogate pair counting as one)
+// together with the combining marks that follow it.
+std::size_t LeitorLista::Passo(std::size_t pos) const {
+  auto largura = [this](std::size_t p) -> std::size_t {
+    return EhAlta(texto_[p]) && p + 1 < texto_.size() && EhBaixa(texto_[p + 1]) ? 2 : 1;
+  };
+  auto ponto = [this](std::size_t p, std::size_t n) -> char32_t {
+    return n == 2 ? 0x10000 + ((char32_t{texto_[p]} - 0xD800) << 10) + (texto_[p + 1] - 0xDC00)
+                  : char32_t{texto_[p]};
+  };
+  pos += largura(pos);
+  while (pos < texto_.size()) {
+    std::size_t n = largura(pos);
+    if (!EhMarcaNaoEspacante(ponto(pos, n))) break;
+    pos += n;
+  }
+  return pos;
+}
+
+void LeitorLista::PularBrancos() {
+  while (pos_ < texto_.size() && EhBranco(texto_[pos_])) pos_ = Passo(pos_);
+}
+
+bool LeitorLista::Proximo(ItemLista& item) {
+  if (item_vazio_final_) {
+    item_vazio_final_ = false;
+    item = {};
+    return true;
+  }
+  if (pos_ >= texto_.size()) return false;
+
+  item = {};
+  if (texto_[pos_] == kAspas) {
+    // A quoted item runs to the next quote that is not doubled, or to the end.
+    std::size_t inicio = pos_ + 1;
+    std::size_t i = inicio;
+    for (;;) {
+      std::size_t q = texto_.find(kAspas, i);
+      if (q == std::u16string_view::npos) {
+        item.bruto = texto_.substr(inicio);
+        pos_ = texto_.size();
+        break;
+      }
+      if (q + 1 < texto_.size() && texto_[q + 1] == kAspas) {
+        item.aspas_duplas = true;
+        i = q + 2;
+        continue;
+      }
+      item.bruto = texto_.substr(inicio, q - inicio);
+      pos_ = q + 1;
+      break;
+    }
+  } else {
+    std::size_t inicio = pos_;
+    while (pos_ < texto_.size() && !EhBranco(texto_[pos_]) && texto_[pos_] != kVirgula) {
+      pos_ = Passo(pos_);
+    }
+    item.bruto = texto_.substr(inicio, pos_ - inicio);
+  }
+
+  PularBrancos();
+  if (pos_ < texto_.size() && texto_[pos_] == kVirgula) {
+    pos_ = Passo(pos_);
+    // A comma that ends the text still closes an empty item behind it.
+    if (pos_ >= texto_.size()) item_vazio_final_ = true;
+    PularBrancos();
+  }
+  return true;
+}
+
+void AnexarFiltroChaves(Texto& texto, std::span<const std::u16string_view> colunas,
+                        std::u16string_view lista) {
+  assert(colunas.size() > 0);
+  LeitorLista leitor(lista);
+  ItemLista item;
+  if (!leitor.Proximo(item)) {
+    // An or over no keys: false, and still a valid condition.
+    texto.Anexar(u"((1 = 0))");
+    return;
+  }
+  texto.Anexar(u"((");
+  for (;;) {
+    // Each column takes the text before the first dot of what is left of the
+    // item; without a dot the rest stays whole, so the last part repeats.
+    std::u16string_view resto = item.bruto;
+    std::size_t k = 0;
+    for (std::u16string_view coluna : colunas) {
+      std::size_t ponto = resto.find(u'.');
+      std::u16string_view valor = resto.substr(0, ponto);
+      if (ponto != std::u16string_view::npos) resto.remove_prefix(ponto + 1);
+      texto.Anexar(coluna, u" = ");
+      if (item.aspas_duplas) {
+        texto.AnexarSemAspasDuplas(valor);
+      } else {
+        texto.Anexar(valor);
+      }
+      if (++k < colunas.size()) texto.Anexar(u" and ");
+    }
+    if (!leitor.Proximo(item)) break;
+    texto.Anexar(u" ) or ( ");
+  }
+  texto.Anexar(u")", u")");
+}
+
+void Texto::AnexarInteiro(std::int32_t valor) {
+  char16_t digitos[11];
+  char16_t* fim = digitos + sizeof digitos / sizeof *digitos;
+  char16_t* p = fim;
+  // Work on the magnitude as unsigned, so the smallest value needs no special case.
+  std::uint32_t m = valor < 0 ? 0u - static_cast<std::uint32_t>(valor)
+                              : static_cast<std::uint32_t>(valor);
+  do {
+    *--p = static_cast<char16_t>(u'0' + m % 10);
+    m /= 10;
+  } while (m != 0);
+  if (valor < 0) Anexar(u"-");
+  Anexar(std::u16string_view(p, static_cast<std::size_t>(fim - p)));
+}
+
+void Texto::AnexarSemAspasDuplas(std::u16string_view s) {
+  for (std::size_t q; (q = s.find(u"\"\"")) != std::u16string_view::npos;) {
+    Anexar(s.substr(0, q + 1));
+    s.remove_prefix(q + 2);
+  }
+  Anexar(s);
+}
+
+}  // namespace detalhe
+
+std::vector<std::u16string> DividirListaChaves(std::u16string_view lista) {
+  std::vector<std::u16string> itens;
+  detalhe::LeitorLista leitor(lista);
+  detalhe::ItemLista item;
+  while (leitor.Proximo(item)) {
+    std::u16string s;
+    std::u16string_view resto = item.bruto;
+    if (item.aspas_duplas) {
+      for (std::size_t q; (q = resto.find(u"\"\"")) != std::u16string_view::npos;) {
+        s.append(resto.substr(0, q + 1));
+        resto.remove_prefix(q + 2);
+      }
+    }
+    s.append(resto);
+    itens.push_back(std::move(s));
+  }
+  return itens;
+}
+
+std::u16string MontarFiltroChaves(std::initializer_list<std::u16string_view> colunas,
+                                  std::u16string_view lista) {
+  std::span<const std::u16string_view> cols(colunas.begin(), colunas.size());
+  detalhe::Texto medida;
+  detalhe::AnexarFiltroChaves(medida, cols, lista);
+  std::u16string resultado(medida.Tamanho(), u'\0');
+  detalhe::Texto escrita(resultado.data());
+  detalhe::AnexarFiltroChaves(escrita, cols, lista);
+  assert(escrita.Tamanho() == resultado.size());
+  return resultado;
+}
+
+}  // namespace qvconsulta

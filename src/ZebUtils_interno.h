@@ -1,0 +1,44 @@
+// Key-tuple lists inside the library: reading items without copying them, and
+// appending a filter straight into the text under composition.
+#ifndef QVCONSULTA_SRC_ZEBUTILS_INTERNO_H_
+#define QVCONSULTA_SRC_ZEBUTILS_INTERNO_H_
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "Texto.h"
+
+namespace qvconsulta::detalhe {
+
+// One item of a list, as it stands in the list text. A quoted item is the
+// text between its quotes, where every doubled quote still stands for one.
+struct ItemLista {
+  std::u16string_view bruto;
+  bool aspas_duplas = false;  // `bruto` holds doubled quotes to collapse
+};
+
+// Reads the items of a list one at a time, in order.
+class LeitorLista {
+ public:
+  explicit LeitorLista(std::u16string_view lista);
+
+  // The next item, or false at the end of the list.
+  bool Proximo(ItemLista& item);
+
+ private:
+  std::size_t Passo(std::size_t pos) const;
+  void PularBrancos();
+
+  std::u16string_view texto_;
+  std::size_t pos_ = 0;
+  bool item_vazio_final_ = false;
+};
+
+// Appends the condition of MontarFiltroChaves for `lista` over `colunas`.
+void AnexarFiltroChaves(Texto& texto, std::span<const std::u16string_view> colunas,
+                        std::u16string_view lista);
+
+}  // namespace qvconsulta::detalhe
+
+#endif  // QVCONSULTA_SRC_ZEBUTILS_INTERNO_H_

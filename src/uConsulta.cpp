@@ -1,0 +1,527 @@
+// The executive general query: the clause patterns, the eight branches and
+// the frame that joins them with " union ".
+#include "qvconsulta/uConsulta.h"
+
+#include <cassert>
+#include <span>
+
+#include "Parametros.h"
+#include "Texto.h"
+#include "ZebUtils_interno.h"
+
+namespace qvconsulta {
+namespace detalhe {
+namespace {
+
+using P = ParametrosConsulta;
+using Colunas = std::span<const std::u16string_view>;
+
+constexpr std::u16string_view kFmcOrigem2[] = {u"FMC.EMPRESA_ORIGEM", u"FMC.REVENDA_ORIGEM"};
+constexpr std::u16string_view kFmc2[] = {u"FMC.EMPRESA", u"FMC.REVENDA"};
+constexpr std::u16string_view kFmcOrigem3[] = {u"FMC.EMPRESA_ORIGEM", u"FMC.REVENDA_ORIGEM",
+                                               u"FMC.DEPARTAMENTO"};
+constexpr std::u16string_view kFmc3[] = {u"FMC.EMPRESA", u"FMC.REVENDA", u"FMC.DEPARTAMENTO"};
+
+// ---------------------------------------------------------------------------
+// Clause patterns
+
+// The head pieces of a branch's period filter.
+struct PecasPeriodo {
+  std::u16string_view primeiro, proximo, unico;
+};
+
+constexpr PecasPeriodo kPeriodoFmc = {u"   and ((FMC.DTA_ENTRADA_SAIDA between ",
+                                      u"    or (FMC.DTA_ENTRADA_SAIDA between ",
+                                      u"   and FMC.DTA_ENTRADA_SAIDA between "};
+
+// Three ranges only when the second and the third are both given; otherwise
+// the first alone, appended even when empty.
+void FiltroPeriodo(const P& par, Texto& t, const PecasPeriodo& p) {
+  if (!par.Periodo2.empty() && !par.Periodo3.empty()) {
+    t.Anexar(p.primeiro, par.Periodo, u") ",
+             p.proximo, par.Periodo2, u") ",
+             p.proximo, par.Periodo3, u")) ");
+  } else {
+    t.Anexar(p.unico, par.Periodo);
+  }
+}
+
+void FiltroEmpresaRevenda(const P& par, Texto& t, Colunas origem, Colunas simples) {
+  if (par.EmpresaRevenda.empty()) return;
+  t.Anexar(u" and ( ");
+  AnexarFiltroChaves(t, par.ConsiderarRevenda != 0 ? origem : simples, par.EmpresaRevenda);
+  t.Anexar(u")");
+}
+
+void FiltroDepartamento(const P& par, Texto& t, Colunas origem, Colunas simples) {
+  if (par.Departamento.empty()) return;
+  t.Anexar(u" and ");
+  AnexarFiltroChaves(t, par.ConsiderarRevenda != 0 ? origem : simples, par.Departamento);
+}
+
+// The sales team joins on the invoice's user. Its condition stands in the
+// join's on-clause, so it selects team data and restricts no row.
+void JuncaoTimeVenda(const P& par, Texto& t) {
+  if (par.Times.empty()) return;
+  static constexpr std::u16string_view kColunas[] = {u"FV.EMPRESA", u"FV.REVENDA",
+                                                     u"FV.TIME_VENDA"};
+  t.Anexar(u"  left join FAT_VENDEDOR FV ",
+           u"    on FV.USUARIO = FMC.USUARIO ",
+           u"   and FV.EMPRESA = FMC.EMPRESA ",
+           u"   and FV.REVENDA = FMC.REVENDA ",
+           u"   and ");
+  AnexarFiltroChaves(t, kColunas, par.Times);
+}
+
+// The internal services branch joins the salesperson of the attendance.
+void JuncaoTimeVendaAtendimento(const P& par, Texto& t) {
+  if (par.Times.empty()) return;
+  static constexpr std::u16string_view kColunas[] = {u"fv.empresa", u"fv.revenda",
+                                                     u"fv.time_venda"};
+  t.Anexar(u"  left join fat_vendedor FV ",
+           u"    on fv.vendedor = ate.vendedor ",
+           u"   and fv.empresa = ate.empresa ",
+           u"   and fv.revenda = ate.revenda ",
+           u"   and ");
+  AnexarFiltroChaves(t, kColunas, par.Times);
+}
+
+// The largest ISSQN, PIS and COFINS of the finished franchise invoices of the
+// row's company, branch and contact; shared by the parts and service branches.
+void DeducaoFranquia(Texto& t) {
+  t.Anexar(u"  + coalesce(max((select (sum(coalesce(FMS1.VAL_ISSQN,0)) + sum(coalesce(FMS1.VAL_PIS,0)) + sum(coalesce(FMS1.VAL_COFINS,0)))",
+           u"       from  FAT_MOVIMENTO_SERVICO FMS1,",
+           u"             FAT_MOVIMENTO_CAPA FMC1",
+           u"        where FMS1.EMPRESA = FMC1.EMPRESA",
+           u"         and FMS1.REVENDA = FMC1.REVENDA",
+           u"         and FMS1.NUMERO_NOTA_FISCAL = FMC1.NUMERO_NOTA_FISCAL",
+           u"         and FMS1.SERIE_NOTA_FISCAL = FMC1.SERIE_NOTA_FISCAL",
+           u"         and FMS1.TIPO_TRANSACAO = FMC1.TIPO_TRANSACAO",
+           u"         and FMS1.CONTADOR = FMC1.CONTADOR",
+           u"         and FMC1.TIPO_OS = 'F'",
+           u"         and FMC1.STATUS = 'F'",
+           u"         and FMC1.EMPRESA = FMC.EMPRESA",
+           u"         and FMC1.REVENDA = FMC.REVENDA",
+           u"         and FMC1.CONTATO = FMC.CONTATO )),0)");
+}
+
+// ---------------------------------------------------------------------------
+// Branches, in the order of the query
+
+// Parts invoices: the first branch, so it starts the text.
+void MontarRamoPecas(const P& par, std::u16string_view subtipos_venda, Texto& t) {
+  t.Anexar(u" select cast('P' as varchar(1)) ORIGEM,         FMC.EMPRESA,         FMC.REVENDA,         FMC.DTA_ENTRADA_SAIDA,         TT.TIPO, ");
+  if (par.Separa_Val_Industrializacao) {
+    t.Anexar(u" max((Select TIPO_INDUSTRIALIZACAO from PEC_ITEM_ESTOQUE",
+             u"       where EMPRESA      = FMI.EMPRESA",
+             u"         and ITEM_ESTOQUE = FMI.ITEM_ESTOQUE)) TIPO_INDUSTRIALIZACAO,");
+  }
+  t.Anexar(u"        Count(DISTINCT FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTAS, ",
+           u"        (sum(FMI.VAL_TOTAL_REAL_ITEM) +");
+  if (par.Nao_Subtrair_Franquia) {
+    t.Anexar(u" sum(coalesce(FMI.VAL_DESCONTO_FRANQUIA,0)) + ");
+  }
+  t.Anexar(u"         sum(coalesce(FMI.VAL_ICMS_RETIDO,0)) + sum(coalesce(FMI.VAL_FRETE,0)) + sum(coalesce(FMI.VAL_IPI,0)) + sum(coalesce(FMI.VAL_EMBALAGEM,0)) - sum(coalesce(FMI.VAL_DESCONTO,0))) VALOR_VENDA, ",
+           u"        (sum(coalesce(FMI.VAL_ICMS,0)) + sum(coalesce(FMI.VAL_PIS,0)) + ",
+           u"         sum(coalesce(FMI.VAL_COFINS,0)) + sum(coalesce(FMI.VAL_CUSTO_MEDIO,0)) + sum(coalesce(FMI.VAL_IPI,0)))");
+  if (par.Nao_Subtrair_Franquia) DeducaoFranquia(t);
+  t.Anexar(u"         VAL_DEDUCAO ",
+           u" from  FAT_MOVIMENTO_ITEM FMI, ",
+           u"       FAT_MOVIMENTO_CAPA FMC  ");
+  JuncaoTimeVenda(par, t);
+  t.Anexar(u"      ,FAT_TIPO_TRANSACAO TT ",
+           u" where FMC.EMPRESA = FMI.EMPRESA ",
+           u"   and FMC.REVENDA = FMI.REVENDA ",
+           u"   and FMC.NUMERO_NOTA_FISCAL = FMI.NUMERO_NOTA_FISCAL ",
+           u"   and FMC.SERIE_NOTA_FISCAL = FMI.SERIE_NOTA_FISCAL ",
+           u"   and FMC.TIPO_TRANSACAO = FMI.TIPO_TRANSACAO ",
+           u"   and FMC.CONTADOR = FMI.CONTADOR ",
+           u"   and FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO ",
+           u"   and FMC.STATUS = ", u"'F'");
+  FiltroPeriodo(par, t, kPeriodoFmc);
+  FiltroEmpresaRevenda(par, t, kFmcOrigem2, kFmc2);
+  t.Anexar(u"   and ((TT.TIPO = 'S' ",
+           u"   and  TT.SUBTIPO_TRANSACAO in (", subtipos_venda, u"))");
+  if (!par.Transacoes.empty()) {
+    t.Anexar(u"         or ",
+             u"        (TT.TIPO_TRANSACAO in (", par.Transacoes, u")))");
+  } else {
+    t.Anexar(u"        or ",
+             u"       (TT.TIPO = 'E' ",
+             u"        and TT.SUBTIPO_TRANSACAO = 'D' and coalesce(TT.COD_FIN_NFE,'D') = 'D')) ");
+  }
+  FiltroDepartamento(par, t, kFmcOrigem3, kFmc3);
+  if (par.Separa_Val_Industrializacao) {
+    t.Anexar(u" and FMC.TIPO_INDUSTRIALIZACAO is null");
+  }
+  t.Anexar(u" group by ORIGEM, FMC.EMPRESA, FMC.REVENDA, DTA_ENTRADA_SAIDA, TIPO ");
+}
+
+// Vehicle invoices. The deduction is the caller's expression, or on DB2 the
+// signed sum of the vehicle's active cost entries in a lateral subquery.
+void MontarRamoVeiculos(const P& par, Texto& t) {
+  t.Anexar(u" union ",
+           u" select cast('V' as varchar(1)) ORIGEM, ",
+           u"        FMC.EMPRESA, ",
+           u"        FMC.REVENDA, ",
+           u"        FMC.DTA_ENTRADA_SAIDA, ",
+           u"        TT.TIPO, ");
+  if (par.Separa_Val_Industrializacao) t.Anexar(u" FMC.TIPO_INDUSTRIALIZACAO, ");
+  t.Anexar(u"        count(DISTINCT FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTAS, ",
+           u"        (sum(FMV.VAL_TOTAL) - sum(coalesce(FMV.VAL_DESCONTO,0))) VALOR_VENDA, ");
+  if (par.BancoDados != u"DB2") {
+    t.Anexar(par.DeducoesVeiculos, u" VAL_DEDUCAO ",
+             u" from FAT_MOVIMENTO_CAPA FMC ");
+    JuncaoTimeVenda(par, t);
+    t.Anexar(u"     ,FAT_MOVIMENTO_VEICULO FMV,  ",
+             u"      FAT_TIPO_TRANSACAO TT ");
+  } else {
+    t.Anexar(u" SUM (COALESCE(V.VALOR_DEDUCAO,0)) VAL_DEDUCAO ",
+             u" from FAT_MOVIMENTO_CAPA FMC ");
+    JuncaoTimeVenda(par, t);
+    // A plain aggregate, not grouped: it yields one row (a null sum) also for
+    // a vehicle without cost entries, so the comma join keeps its invoice.
+    t.Anexar(u"     ,FAT_MOVIMENTO_VEICULO FMV,  ",
+             u"      FAT_TIPO_TRANSACAO TT, ",
+             u" LATERAL ((SELECT SUM( ",
+             u" case vfl.custo_total when ", u"'+'",
+             u" then VVC.VAL_PRESENTE when ", u"'-'",
+             u" then vvc.val_presente * -1 else 0 end) AS VALOR_DEDUCAO ",
+             u"                   FROM VEI_VEICULO_CUSTEIO VVC,  ",
+             u"                        VEI_FORMULA_LINHA   VFL ",
+             u"                   WHERE VVC.EMPRESA = VFL.EMPRESA",
+             u"                     AND VVC.FORMULA = VFL.FORMULA",
+             u"                     AND VVC.LINHA_FORMULA = VFL.LINHA_FORMULA",
+             u"                     AND VFL.STATUS  = 'A'",
+             u"                     AND VVC.EMPRESA = FMV.EMPRESA ",
+             u"                     AND VVC.VEICULO = FMV.VEICULO ",
+             par.LinhasExcluidas,
+             u"                  )) AS V ");
+  }
+  t.Anexar(u" where FMC.EMPRESA = FMV.EMPRESA ",
+           u"   and FMC.REVENDA = FMV.REVENDA ",
+           u"   and FMC.NUMERO_NOTA_FISCAL = FMV.NUMERO_NOTA_FISCAL ",
+           u"   and FMC.SERIE_NOTA_FISCAL = FMV.SERIE_NOTA_FISCAL ",
+           u"   and FMC.TIPO_TRANSACAO = FMV.TIPO_TRANSACAO ",
+           u"   and FMC.CONTADOR = FMV.CONTADOR ",
+           u"   and FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO ",
+           u"   and FMC.STATUS = ", u"'F' ");
+  FiltroEmpresaRevenda(par, t, kFmcOrigem2, kFmc2);
+  t.Anexar(u"   and ((TT.TIPO = 'S' ",
+           u"         and TT.SUBTIPO_TRANSACAO = 'N') ");
+  if (!par.Transacoes.empty()) {
+    t.Anexar(u"         or ",
+             u"        (TT.TIPO_TRANSACAO in (", par.Transacoes, u")))");
+  } else {
+    t.Anexar(u"        or ",
+             u"       (TT.TIPO = 'E' ",
+             u"        and TT.SUBTIPO_TRANSACAO = 'D' and coalesce(TT.COD_FIN_NFE,'D') = 'D')) ");
+  }
+  FiltroPeriodo(par, t, kPeriodoFmc);
+  FiltroDepartamento(par, t, kFmcOrigem3, kFmc3);
+  t.Anexar(u" group by ORIGEM, FMC.EMPRESA, FMC.REVENDA, DTA_ENTRADA_SAIDA, TIPO ");
+  if (par.Separa_Val_Industrializacao) t.Anexar(u", FMC.TIPO_INDUSTRIALIZACAO ");
+}
+
+// Direct vehicle sales of the default company and branch, from the vehicle
+// register rather than from invoices.
+void MontarRamoVendaDireta(const P& par, Texto& t) {
+  static constexpr std::u16string_view kColunas[] = {u"VEI.EMPRESA", u"VEI.REVENDA_ORIGEM",
+                                                     u"VEI.DEPARTAMENTO"};
+  t.Anexar(u" union ",
+           u" select cast('V' as varchar(1)) ORIGEM, ",
+           u"        VEI.EMPRESA, ",
+           u"        VEI.REVENDA_ORIGEM, ",
+           u"        VEI.DTA_VENDA DTA_ENTRADA_SAIDA, ",
+           u"        cast('S' as VarChar(1)) TIPO, ");
+  // Vehicles carry no industrialisation type; the column keeps the union's
+  // column count equal when the other branches select it.
+  if (par.Separa_Val_Industrializacao) t.Anexar(u"        null TIPO_INDUSTRIALIZACAO, ");
+  t.Anexar(u"        count (VEICULO) NUMERO_NOTAS, ",
+           u"        sum (VEI.VAL_PRESENTE_VENDA) VALOR_VENDA, ",
+           u"        CAST (0 AS NUMERIC(17,2)) VAL_DEDUCAO ",
+           u" from   VEI_VEICULO VEI ",
+           u" where  VEI.EMPRESA = ");
+  t.AnexarInteiro(par.EmpresaPadrao);
+  t.Anexar(u" and    VEI.REVENDA_ORIGEM = ");
+  t.AnexarInteiro(par.RevendaPadrao);
+  t.Anexar(u" and    VEI.DTA_NOTIFICACAO_CREDITO IS NOT NULL ");
+  FiltroPeriodo(par, t, {u"   and ((VEI.DTA_VENDA between ",
+                         u"    or (VEI.DTA_VENDA between ",
+                         u" and    VEI.DTA_VENDA between "});
+  if (!par.Departamento.empty()) {
+    t.Anexar(u" and ");
+    AnexarFiltroChaves(t, kColunas, par.Departamento);
+  }
+  t.Anexar(u" group by VEI.EMPRESA, VEI.REVENDA_ORIGEM, VEI.DTA_VENDA");
+}
+
+// Service invoices.
+void MontarRamoServicos(const P& par, Texto& t) {
+  t.Anexar(u" union ",
+           u" select cast('S' as varchar(1)) ORIGEM, ",
+           u"        FMC.EMPRESA, ",
+           u"        FMC.REVENDA, ",
+           u"        FMC.DTA_ENTRADA_SAIDA, ",
+           u"        TT.TIPO, ");
+  if (par.Separa_Val_Industrializacao) t.Anexar(u" FMC.TIPO_INDUSTRIALIZACAO, ");
+  t.Anexar(u"        Count(DISTINCT FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTAS, ",
+           u"        ((sum(FMS.VAL_NOTA_TOTAL) - sum(coalesce(FMS.VAL_DESCONTO,0)))  ");
+  if (par.Nao_Subtrair_Franquia) {
+    t.Anexar(u"  +      sum(coalesce(FMS.VAL_DESCONTO_FRANQUIA,0))   ");
+  }
+  if (!par.SomarPCC_Servicos) {
+    t.Anexar(u"     -   (sum(coalesce(FMS.VAL_CSLL,0)) + ",
+             u"          sum(coalesce(FMS.VAL_PIS_SUBTRIBUTARIA,0)) + ",
+             u"          sum(coalesce(FMS.VAL_COFINS_SUBTRIBUTARIA,0))) ");
+  }
+  t.Anexar(u"         ) VALOR_VENDA, ",
+           u"         (sum(coalesce(FMS.VAL_ISSQN,0)) + sum(coalesce(FMS.VAL_PIS,0)) + ",
+           u"         sum(coalesce(FMS.VAL_COFINS,0)) + sum(coalesce(FMS.VAL_ICMS,0)))");
+  if (par.Nao_Subtrair_Franquia) DeducaoFranquia(t);
+  t.Anexar(u"         VAL_DEDUCAO ",
+           u" from  FAT_MOVIMENTO_SERVICO FMS, ",
+           u"       FAT_MOVIMENTO_CAPA FMC  ");
+  JuncaoTimeVenda(par, t);
+  t.Anexar(u"       ,FAT_TIPO_TRANSACAO TT ",
+           u" where FMC.EMPRESA = FMS.EMPRESA ",
+           u"   and FMC.REVENDA = FMS.REVENDA ",
+           u"   and FMC.NUMERO_NOTA_FISCAL = FMS.NUMERO_NOTA_FISCAL ",
+           u"   and FMC.SERIE_NOTA_FISCAL = FMS.SERIE_NOTA_FISCAL ",
+           u"   and FMC.TIPO_TRANSACAO = FMS.TIPO_TRANSACAO ",
+           u"   and FMC.CONTADOR = FMS.CONTADOR ",
+           u"   and FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO ",
+           u"   and FMC.STATUS = ", u"'F'");
+  if (par.Nao_Subtrair_Franquia) t.Anexar(u" and FMC.TIPO_OS <> 'F'");
+  t.Anexar(u"   and ((TT.TIPO = ", u"'S'",
+           u"   and  TT.SUBTIPO_TRANSACAO = ", u"'N'", u")",
+           u"   or  (TT.TIPO = ", u"'E'",
+           u"   and  TT.SUBTIPO_TRANSACAO = ", u"'D'",
+           u" and coalesce(TT.COD_FIN_NFE,'D') = 'D'))");
+  FiltroPeriodo(par, t, {u"   and ((DTA_ENTRADA_SAIDA between ",
+                         u"    or (DTA_ENTRADA_SAIDA between ",
+                         u"   and  DTA_ENTRADA_SAIDA between "});
+  FiltroEmpresaRevenda(par, t, kFmcOrigem2, kFmc2);
+  FiltroDepartamento(par, t, kFmcOrigem3, kFmc3);
+  if (par.Separa_Val_Industrializacao) {
+    t.Anexar(u" and FMC.TIPO_INDUSTRIALIZACAO is null");
+  }
+  t.Anexar(u" group by ORIGEM, FMC.EMPRESA, FMC.REVENDA, DTA_ENTRADA_SAIDA, TIPO ");
+  if (par.Separa_Val_Industrializacao) t.Anexar(u", FMC.TIPO_INDUSTRIALIZACAO ");
+}
+
+// Internal workshop services, from the service orders themselves.
+void MontarRamoVendasInternas(const P& par, Texto& t) {
+  t.Anexar(u" union ",
+           u" Select cast('S' as varchar(1)) ORIGEM,",
+           u"        SOS.EMPRESA, ",
+           u"        SOS.REVENDA, ",
+           u"        OS.DTA_FIM_INTERNO DTA_ENTRADA_SAIDA, ",
+           u"        cast('S' as varchar(1)) TIPO,");
+  if (par.Separa_Val_Industrializacao) {
+    t.Anexar(u" max((Select TIPO_INDUSTRIALIZACAO from OFI_CATEGORIA_OS ",
+             u"       where EMPRESA = OS.EMPRESA",
+             u"         and REVENDA = OS.REVENDA",
+             u"         and CATEGORIA_OS = OS.CATEGORIA_OS)) TIPO_INDUSTRIALIZACAO,");
+  }
+  t.Anexar(u"        Count(DISTINCT OS.NRO_OS)  NUMERO_NOTAS, ",
+           u"        sum((sos.val_servico * sos.quantidade) - coalesce(sos.val_desconto,0)) VALOR_VENDA,",
+           u"        CAST (0 AS NUMERIC(17,2)) VAL_DEDUCAO ",
+           u" from   ofi_servico_os sos, ",
+           u"        ofi_tipo_servico ts, ",
+           u"        ofi_servico serv, ",
+           u"        ofi_ordem_servico os, ",
+           u"        ofi_atendimento ate ");
+  JuncaoTimeVendaAtendimento(par, t);
+  t.Anexar(u" where  sos.situacao = 'N'",
+           u" and    os.empresa = sos.empresa",
+           u" and    os.revenda = sos.revenda",
+           u" and    os.nro_os = sos.nro_os");
+  FiltroPeriodo(par, t, {u" and ((os.dta_fim_interno between ",
+                         u"  or (os.dta_fim_interno between ",
+                         u" and    os.dta_fim_interno between "});
+  t.Anexar(u" and    os.situacao_os <> 7",
+           u" and    ate.empresa = os.empresa",
+           u" and    ate.revenda = os.revenda",
+           u" and    ate.contato = os.contato",
+           u" and    ts.empresa = sos.empresa",
+           u" and    ts.revenda = sos.revenda",
+           u" and    ts.tipo_servico = sos.tipo_servico",
+           u" and    ts.tipo_servico_os = 'I'",
+           u" and    serv.empresa = sos.empresa",
+           u" and    serv.servico = sos.servico");
+  // The company filter: by the attendance user's default branches when the
+  // origin counts, else by the service line's own company and branch.
+  if (!par.EmpresaRevenda.empty()) {
+    if (par.ConsiderarRevenda != 0) {
+      static constexpr std::u16string_view kColunas[] = {u"GUR.EMPRESA", u"GUR.REVENDA"};
+      t.Anexar(u"   and exists (select GUR.USUARIO ",
+               u"                      from   GER_USUARIO_REVENDA GUR ",
+               u"                      where  GUR.PADRAO = 'S'",
+               u"   and ( ");
+      AnexarFiltroChaves(t, kColunas, par.EmpresaRevenda);
+      t.Anexar(u")",
+               u"                      and    GUR.USUARIO = ATE.USUARIO )");
+    } else {
+      static constexpr std::u16string_view kColunas[] = {u"SOS.EMPRESA", u"SOS.REVENDA"};
+      t.Anexar(u" and ( ");
+      AnexarFiltroChaves(t, kColunas, par.EmpresaRevenda);
+      t.Anexar(u")");
+    }
+  }
+  if (!par.Departamento.empty()) {
+    static constexpr std::u16string_view kColunas[] = {u"ATE.EMPRESA", u"ATE.REVENDA",
+                                                       u"ATE.DEPARTAMENTO"};
+    t.Anexar(u" and ");
+    AnexarFiltroChaves(t, kColunas, par.Departamento);
+  }
+  if (par.Separa_Val_Industrializacao) {
+    t.Anexar(u" and exists (Select TIPO_INDUSTRIALIZACAO from OFI_CATEGORIA_OS ",
+             u"              where EMPRESA = OS.EMPRESA",
+             u"                and REVENDA = OS.REVENDA",
+             u"                and CATEGORIA_OS = OS.CATEGORIA_OS",
+             u"                and TIPO_INDUSTRIALIZACAO is null)");
+  }
+  t.Anexar(u" group by ORIGEM, SOS.EMPRESA, SOS.REVENDA, DTA_FIM_INTERNO ");
+}
+
+// The three branches over free-description invoice lines differ only in
+// their origin letter, their sales value, their transaction kind and list,
+// and the Honda review condition.
+enum class DescLivre { OutrosServicos, RevisaoHonda, Devolucao };
+
+void MontarRamoDescLivre(const P& par, Texto& t, DescLivre ramo) {
+  const bool devolucao = ramo == DescLivre::Devolucao;
+  t.Anexar(u" union ",
+           ramo == DescLivre::RevisaoHonda ? u" select cast('S' as varchar(1)) ORIGEM, "
+                                           : u" select cast('L' as varchar(1)) ORIGEM, ",
+           u"        FMC.EMPRESA, ",
+           u"        FMC.REVENDA, ",
+           u"        FMC.DTA_ENTRADA_SAIDA, ",
+           u"        TT.TIPO, ");
+  if (par.Separa_Val_Industrializacao) t.Anexar(u" FMC.TIPO_INDUSTRIALIZACAO,");
+  t.Anexar(u"        Count(DISTINCT FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTAS, ");
+  if (ramo == DescLivre::OutrosServicos) {
+    t.Anexar(u"        (sum(coalesce(FML.VAL_TOTAL_NOTA_ITEM,0)) + ",
+             u"         sum(coalesce(FML.VAL_ICMS_RETIDO,0)) + ",
+             u"         sum(coalesce(FML.VAL_FRETE,0)) + ",
+             u"         sum(coalesce(FML.VAL_IPI,0)) + ",
+             u"         sum(coalesce(FML.VAL_EMBALAGEM,0)) - ",
+             u"         sum(coalesce(FML.VAL_DESCONTO,0))) VALOR_VENDA, ");
+  } else {
+    t.Anexar(u"        (sum(FML.VAL_TOTAL_NOTA_ITEM) - sum(coalesce(FML.VAL_DESCONTO,0))) VALOR_VENDA, ");
+  }
+  t.Anexar(u"        (sum(coalesce(FML.VAL_ISSQN,0)) + sum(coalesce(FML.VAL_PIS,0)) + ",
+           u"         sum(coalesce(FML.VAL_COFINS,0)) + sum(coalesce(FML.VAL_ICMS,0))) VAL_DEDUCAO ",
+           u" from  FAT_MOVIMENTO_DESC_LIVRE FML, ",
+           u"       FAT_MOVIMENTO_CAPA FMC  ");
+  JuncaoTimeVenda(par, t);
+  t.Anexar(u"       ,FAT_TIPO_TRANSACAO TT ",
+           u" where FMC.EMPRESA = FML.EMPRESA ",
+           u"   and FMC.REVENDA = FML.REVENDA ",
+           u"   and FMC.NUMERO_NOTA_FISCAL = FML.NUMERO_NOTA_FISCAL ",
+           u"   and FMC.SERIE_NOTA_FISCAL = FML.SERIE_NOTA_FISCAL ",
+           u"   and FMC.TIPO_TRANSACAO = FML.TIPO_TRANSACAO ",
+           u"   and FMC.CONTADOR = FML.CONTADOR ",
+           u"   and FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO ",
+           u"   and FMC.STATUS = ", u"'F'",
+           u"   and TT.TIPO = ", devolucao ? u"'E'" : u"'S'",
+           u"   and TT.SUBTIPO_TRANSACAO = ", devolucao ? u"'D'" : u"'N'");
+  FiltroPeriodo(par, t, {u"   and ((DTA_ENTRADA_SAIDA between ",
+                         u"    or (DTA_ENTRADA_SAIDA between ",
+                         u"   and DTA_ENTRADA_SAIDA between "});
+  FiltroEmpresaRevenda(par, t, kFmcOrigem2, kFmc2);
+  FiltroDepartamento(par, t, kFmcOrigem3, kFmc3);
+  std::u16string_view transacoes = devolucao ? par.Transacao_DescLivreDevolucao
+                                             : par.Transacao_DescLivre;
+  if (!transacoes.empty()) {
+    t.Anexar(u"   and FML.TIPO_TRANSACAO in (", transacoes, u")");
+  }
+  // Invoices that a service order names as its Honda review invoice go to
+  // the review branch, and out of the other-services branch.
+  if (ramo == DescLivre::RevisaoHonda || (ramo == DescLivre::OutrosServicos && par.nf_honda)) {
+    t.Anexar(u"   and  (SELECT COUNT(*)  ",
+             u"             FROM OFI_ORDEM_SERVICO    ",
+             u"            WHERE EMPRESA = FMC.EMPRESA   ",
+             u"              AND REVENDA = FMC.REVENDA     ",
+             ramo == DescLivre::RevisaoHonda
+                 ? u"              AND CONTATO_NFREVISAO_HONDA = FMC.CONTATO)    > 0  "
+                 : u"              AND CONTATO_NFREVISAO_HONDA = FMC.CONTATO)    = 0  ");
+  }
+  t.Anexar(u" group by ORIGEM, FMC.EMPRESA, FMC.REVENDA, DTA_ENTRADA_SAIDA, TT.TIPO ");
+  if (par.Separa_Val_Industrializacao) t.Anexar(u", FMC.TIPO_INDUSTRIALIZACAO ");
+}
+
+void MontarRamoOutrosServicos(const P& par, Texto& t) {
+  MontarRamoDescLivre(par, t, DescLivre::OutrosServicos);
+}
+void MontarRamoRevisaoHonda(const P& par, Texto& t) {
+  MontarRamoDescLivre(par, t, DescLivre::RevisaoHonda);
+}
+void MontarRamoDevolucaoOutrosServicos(const P& par, Texto& t) {
+  MontarRamoDescLivre(par, t, DescLivre::Devolucao);
+}
+
+// ---------------------------------------------------------------------------
+// The frame: the branches in their fixed order, each optional one decided by
+// its own flag alone.
+void Compor(const P& par, Texto& t) {
+  const std::u16string_view subtipos_venda = par.VendasInternas ? u"'N','I'" : u"'N'";
+  MontarRamoPecas(par, subtipos_venda, t);
+  MontarRamoVeiculos(par, t);
+  if (par.VendaDireta) MontarRamoVendaDireta(par, t);
+  MontarRamoServicos(par, t);
+  if (par.VendasInternas) MontarRamoVendasInternas(par, t);
+  if (par.OutrosServicos) MontarRamoOutrosServicos(par, t);
+  if (par.nf_honda) MontarRamoRevisaoHonda(par, t);
+  if (par.OutrosServicosDevolucao) MontarRamoDevolucaoOutrosServicos(par, t);
+}
+
+class DestinoString final : public DestinoTexto {
+ public:
+  explicit DestinoString(std::u16string& s) : s_(s) {}
+  char16_t* Reservar(std::size_t comprimento) override {
+    s_.resize(comprimento);
+    return s_.data();
+  }
+
+ private:
+  std::u16string& s_;
+};
+
+// Measures, reserves the exact length once, then writes.
+void ComporEm(const ParametrosConsulta& par, DestinoTexto& destino) {
+  Texto medida;
+  Compor(par, medida);
+  Texto escrita(destino.Reservar(medida.Tamanho()));
+  Compor(par, escrita);
+  assert(escrita.Tamanho() == medida.Tamanho());
+}
+
+}  // namespace
+}  // namespace detalhe
+
+void ConsultaExecutivaGeral(std::u16string_view parametros, DestinoTexto& destino) {
+  detalhe::MapeamentoJson mapeamento(parametros);
+  detalhe::ComporEm(mapeamento.Parametros(), destino);
+}
+
+void ComporConsulta(const TConsultaGeralPar& par, DestinoTexto& destino) {
+  detalhe::ComporEm(detalhe::Vista(par), destino);
+}
+
+std::u16string ConsultaExecutivaGeral(std::u16string_view parametros) {
+  std::u16string s;
+  detalhe::DestinoString destino(s);
+  ConsultaExecutivaGeral(parametros, destino);
+  return s;
+}
+
+std::u16string ComporConsulta(const TConsultaGeralPar& par) {
+  std::u16string s;
+  detalhe::DestinoString destino(s);
+  ComporConsulta(par, destino);
+  return s;
+}
+
+}  // namespace qvconsulta

@@ -1,0 +1,15 @@
+// Unicode general category Mn (non-spacing combining marks), from a table
+// generated out of the Unicode data.
+#ifndef QVCONSULTA_SRC_UNICODE_MN_H_
+#define QVCONSULTA_SRC_UNICODE_MN_H_
+
+namespace qvconsulta::detalhe {
+
+// The Unicode version the table was generated from.
+extern const char kVersaoUnicodeMn[];
+
+bool EhMarcaNaoEspacante(char32_t c) noexcept;
+
+}  // namespace qvconsulta::detalhe
+
+#endif  // QVCONSULTA_SRC_UNICODE_MN_H_

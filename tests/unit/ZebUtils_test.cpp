@@ -1,0 +1,114 @@
+#include "qvconsulta/ZebUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/Texto.h"
+
+namespace qvconsulta {
+namespace {
+
+using teste::U8;
+
+struct DivisaoCase {
+  std::u16string_view lista;
+  std::vector<std::u16string> itens;
+};
+
+TEST(DividirListaChaves, CutsItemsLikeTheStringList) {
+  using namespace std::string_view_literals;
+  const DivisaoCase casos[] = {
+      {u"1.2,3.4", {u"1.2", u"3.4"}},
+      {u"1.2, 3.4", {u"1.2", u"3.4"}},
+      {u"1.2 3.4", {u"1.2", u"3.4"}},
+      {u"1 .2", {u"1", u".2"}},
+      {u"1.2,,3.4", {u"1.2", u"", u"3.4"}},
+      {u"1.2,", {u"1.2", u""}},
+      {u"1.2, ", {u"1.2"}},
+      {u",1.2", {u"", u"1.2"}},
+      {u"1.2,1.2", {u"1.2", u"1.2"}},
+      {u" \t\r\n1.2\x01" u"3.4\x1f", {u"1.2", u"3.4"}},
+      {u"", {}},
+      {u" \t ", {}},
+      // Code 0 ends the text.
+      {u"1.2\0,3.4"sv, {u"1.2"}},
+      {u"\0" u"1.2"sv, {}},
+      // Quoting.
+      {u"\"a b,c\"", {u"a b,c"}},
+      {u"\"a\"\"b\",c", {u"a\"b", u"c"}},
+      {u"\"\"", {u""}},
+      {u"\"\"\"\"", {u"\""}},
+      {u"\"ab\"cd", {u"ab", u"cd"}},
+      {u"\"ab\" ,cd", {u"ab", u"cd"}},
+      {u"\"abc, d", {u"abc, d"}},
+      {u"\"a\"\"", {u"a\""}},
+      {u"1,\"", {u"1", u""}},
+      {u"a\"b,c", {u"a\"b", u"c"}},
+      {u"'A'.2,'B C'", {u"'A'.2", u"'B", u"C'"}},
+      // A surrogate pair is one character; unpaired ones stand alone.
+      {u"\U0001F600,1", {u"\U0001F600", u"1"}},
+      {u"\xD800,\xDC00 x", {u"\xD800", u"\xDC00", u"x"}},
+      // Combining marks go with the character before them: kept inside an
+      // item, dropped behind a comma or a skipped blank.
+      {u"a\u0301,b\u0301\u0302", {u"a\u0301", u"b\u0301\u0302"}},
+      {u"1, \u0301 2", {u"1", u"2"}},
+      {u"1,\u0301", {u"1", u""}},
+      {u",\u0301b", {u"", u"b"}},
+      {u"x\U0001D167,y", {u"x\U0001D167", u"y"}},
+      {u"\u0301a", {u"\u0301a"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE("list: " + U8(c.lista));
+    EXPECT_EQ(DividirListaChaves(c.lista), c.itens);
+  }
+}
+
+struct FiltroCase {
+  std::u16string_view lista, esperado;
+};
+
+TEST(MontarFiltroChaves, SplitsDottedKeysOverTwoColumns) {
+  const FiltroCase casos[] = {
+      {u"1.2,3.4", u"((FMC.EMPRESA = 1 and FMC.REVENDA = 2 ) or ( FMC.EMPRESA = 3 and FMC.REVENDA = 4))"},
+      {u"1.2", u"((FMC.EMPRESA = 1 and FMC.REVENDA = 2))"},
+      {u"1.2,", u"((FMC.EMPRESA = 1 and FMC.REVENDA = 2 ) or ( FMC.EMPRESA =  and FMC.REVENDA = ))"},
+      {u"1.2, ", u"((FMC.EMPRESA = 1 and FMC.REVENDA = 2))"},
+      {u"1 .2", u"((FMC.EMPRESA = 1 and FMC.REVENDA = 1 ) or ( FMC.EMPRESA =  and FMC.REVENDA = 2))"},
+      {u"1.2.3", u"((FMC.EMPRESA = 1 and FMC.REVENDA = 2))"},
+      {u"1..3", u"((FMC.EMPRESA = 1 and FMC.REVENDA = ))"},
+      {u"7", u"((FMC.EMPRESA = 7 and FMC.REVENDA = 7))"},
+      {u"1.2,,3.4", u"((FMC.EMPRESA = 1 and FMC.REVENDA = 2 ) or ( FMC.EMPRESA =  and FMC.REVENDA =  ) or ( FMC.EMPRESA = 3 and FMC.REVENDA = 4))"},
+      {u"'A'.'B'", u"((FMC.EMPRESA = 'A' and FMC.REVENDA = 'B'))"},
+      {u"\"'x y'.\"\"2\"", u"((FMC.EMPRESA = 'x y' and FMC.REVENDA = \"2))"},
+      {u"1.2,1.2", u"((FMC.EMPRESA = 1 and FMC.REVENDA = 2 ) or ( FMC.EMPRESA = 1 and FMC.REVENDA = 2))"},
+      // No items at all: a condition that is false, not the invalid "(()".
+      {u" \r\n", u"((1 = 0))"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE("list: " + U8(c.lista));
+    EXPECT_EQ(U8(MontarFiltroChaves({u"FMC.EMPRESA", u"FMC.REVENDA"}, c.lista)), U8(c.esperado));
+  }
+}
+
+TEST(MontarFiltroChaves, RepeatsTheLastPartOverThreeColumns) {
+  const FiltroCase casos[] = {
+      {u"1.2", u"((FV.EMPRESA = 1 and FV.REVENDA = 2 and FV.TIME_VENDA = 2))"},
+      {u"7", u"((FV.EMPRESA = 7 and FV.REVENDA = 7 and FV.TIME_VENDA = 7))"},
+      {u"1.2.3.4", u"((FV.EMPRESA = 1 and FV.REVENDA = 2 and FV.TIME_VENDA = 3))"},
+      {u".", u"((FV.EMPRESA =  and FV.REVENDA =  and FV.TIME_VENDA = ))"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE("list: " + U8(c.lista));
+    EXPECT_EQ(U8(MontarFiltroChaves({u"FV.EMPRESA", u"FV.REVENDA", u"FV.TIME_VENDA"}, c.lista)),
+              U8(c.esperado));
+  }
+}
+
+TEST(MontarFiltroChaves, OneColumnTakesTheFirstPart) {
+  EXPECT_EQ(U8(MontarFiltroChaves({u"X"}, u"1.2 3")), "((X = 1 ) or ( X = 3))");
+}
+
+}  // namespace
+}  // namespace qvconsulta

@@ -1,0 +1,239 @@
+#include "qvconsulta/uConsulta.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "support/Texto.h"
+
+namespace qvconsulta {
+namespace {
+
+using teste::U8;
+
+// The query cut at its " union " joints.
+std::vector<std::string> Ramos(const std::string& sql) {
+  std::vector<std::string> ramos;
+  std::size_t de = 0;
+  for (std::size_t p; (p = sql.find(" union ", de)) != std::string::npos; de = p + 7) {
+    ramos.push_back(sql.substr(de, p - de));
+  }
+  ramos.push_back(sql.substr(de));
+  return ramos;
+}
+
+// Columns of a branch's select list: the commas at parenthesis depth 0
+// between its select and its first from, plus one.
+int Colunas(const std::string& ramo) {
+  int profundidade = 0, colunas = 1;
+  for (std::size_t i = ramo.find("elect ") + 6; i < ramo.size(); ++i) {
+    char c = ramo[i];
+    if (c == '(') ++profundidade;
+    if (c == ')') --profundidade;
+    if (profundidade == 0 && c == ',') ++colunas;
+    if (profundidade == 0 && ramo.compare(i, 6, " from ") == 0) return colunas;
+  }
+  return -1;
+}
+
+bool Equilibrado(const std::string& s) {
+  int profundidade = 0;
+  for (char c : s) {
+    if (c == '(') ++profundidade;
+    if (c == ')' && --profundidade < 0) return false;
+  }
+  return profundidade == 0;
+}
+
+bool Tem(const std::string& s, std::string_view parte) { return s.find(parte) != std::string::npos; }
+
+// The head each branch starts with, in the fixed order of the query.
+enum Ramo { kPecas, kVeiculos, kVendaDireta, kServicos, kInternos, kOutros, kHonda, kDevolucao };
+constexpr std::string_view kCabecas[] = {
+    " select cast('P' as varchar(1)) ORIGEM,",
+    " select cast('V' as varchar(1)) ORIGEM, ",
+    " select cast('V' as varchar(1)) ORIGEM,         VEI.EMPRESA,",
+    " select cast('S' as varchar(1)) ORIGEM, ",
+    " Select cast('S' as varchar(1)) ORIGEM,",
+    " select cast('L' as varchar(1)) ORIGEM, ",
+    " select cast('S' as varchar(1)) ORIGEM, ",
+    " select cast('L' as varchar(1)) ORIGEM, ",
+};
+
+TEST(ConsultaExecutivaGeral, EveryCombinationKeepsTheFrame) {
+  int combinacoes = 0;
+  for (unsigned flags = 0; flags < 256; ++flags) {
+    for (unsigned outros = 0; outros < 16; ++outros) {
+      TConsultaGeralPar par{
+          .ConsiderarRevenda = (outros & 1) ? 1 : 0,
+          .EmpresaPadrao = 1, .RevendaPadrao = 2,
+          .VendasInternas = (flags & 1) != 0,
+          .Separa_Val_Industrializacao = (flags & 2) != 0,
+          .nf_honda = (flags & 4) != 0,
+          .Nao_Subtrair_Franquia = (flags & 8) != 0,
+          .SomarPCC_Servicos = (flags & 16) != 0,
+          .VendaDireta = (flags & 32) != 0,
+          .OutrosServicos = (flags & 64) != 0,
+          .OutrosServicosDevolucao = (flags & 128) != 0,
+          .EmpresaRevenda = u"1.2,3.4",
+          .BancoDados = (outros & 2) ? u"DB2" : u"",
+          .DeducoesVeiculos = u"sum(0)",
+          .Departamento = u"1.2.5",
+          .Times = (outros & 8) ? u"1.2.7" : u"",
+          .Periodo = u"'a' and 'b'",
+          .Periodo2 = (outros & 4) ? u"'c' and 'd'" : u"",
+          .Periodo3 = (outros & 4) ? u"'e' and 'f'" : u""};
+      const std::string sql = U8(ComporConsulta(par));
+      SCOPED_TRACE("flags " + std::to_string(flags) + ", others " + std::to_string(outros));
+      ++combinacoes;
+
+      std::vector<Ramo> esperados = {kPecas, kVeiculos};
+      if (par.VendaDireta) esperados.push_back(kVendaDireta);
+      esperados.push_back(kServicos);
+      if (par.VendasInternas) esperados.push_back(kInternos);
+      if (par.OutrosServicos) esperados.push_back(kOutros);
+      if (par.nf_honda) esperados.push_back(kHonda);
+      if (par.OutrosServicosDevolucao) esperados.push_back(kDevolucao);
+
+      const auto ramos = Ramos(sql);
+      ASSERT_EQ(ramos.size(), esperados.size());
+      EXPECT_TRUE(Equilibrado(sql));
+      const int colunas = par.Separa_Val_Industrializacao ? 9 : 8;
+      for (std::size_t i = 0; i < ramos.size(); ++i) {
+        const std::string& r = ramos[i];
+        const Ramo ramo = esperados[i];
+        SCOPED_TRACE("branch " + std::to_string(i) + ": " + r.substr(0, 60));
+        EXPECT_EQ(r.rfind(kCabecas[ramo], 0), 0u);
+        EXPECT_EQ(Colunas(r), colunas);
+        EXPECT_TRUE(Equilibrado(r));
+
+        const bool fmc = ramo != kVendaDireta && ramo != kInternos;
+        const std::string origem = par.ConsiderarRevenda ? "_ORIGEM" : "";
+        // Company/branch: FMC columns in invoice branches, own forms in the internal one.
+        EXPECT_EQ(Tem(r, " and ( ((FMC.EMPRESA" + origem + " = 1 and FMC.REVENDA" + origem + " = 2 ) or ( "), fmc);
+        EXPECT_EQ(Tem(r, "GER_USUARIO_REVENDA"), ramo == kInternos && par.ConsiderarRevenda);
+        EXPECT_EQ(Tem(r, " and ( ((SOS.EMPRESA = 1"), ramo == kInternos && !par.ConsiderarRevenda);
+        // Department: every branch, with its own columns.
+        EXPECT_EQ(Tem(r, " and ((FMC.EMPRESA" + origem + " = 1 and FMC.REVENDA" + origem +
+                             " = 2 and FMC.DEPARTAMENTO = 5))"),
+                  fmc);
+        EXPECT_EQ(Tem(r, " and ((VEI.EMPRESA = 1 and VEI.REVENDA_ORIGEM = 2 and VEI.DEPARTAMENTO = 5))"),
+                  ramo == kVendaDireta);
+        EXPECT_EQ(Tem(r, " and ((ATE.EMPRESA = 1 and ATE.REVENDA = 2 and ATE.DEPARTAMENTO = 5))"),
+                  ramo == kInternos);
+        // Sales team: a left join everywhere but in the direct sales.
+        EXPECT_EQ(Tem(r, "  left join FAT_VENDEDOR FV "), fmc && !par.Times.empty());
+        EXPECT_EQ(Tem(r, "  left join fat_vendedor FV "), ramo == kInternos && !par.Times.empty());
+        // Periods: three ranges only with both extra periods.
+        EXPECT_EQ(Tem(r, "'c' and 'd') "), !par.Periodo2.empty());
+        EXPECT_TRUE(Tem(r, "'a' and 'b'"));
+        // The industrialisation column's own pieces.
+        EXPECT_EQ(Tem(r, "TIPO_INDUSTRIALIZACAO is null"),
+                  par.Separa_Val_Industrializacao && (ramo == kPecas || ramo == kServicos || ramo == kInternos));
+      }
+      EXPECT_EQ(Tem(ramos[1], "LATERAL"), par.BancoDados == u"DB2");
+      EXPECT_EQ(Tem(sql, "FMC1.CONTATO = FMC.CONTATO"), par.Nao_Subtrair_Franquia);
+    }
+  }
+  EXPECT_EQ(combinacoes, 4096);
+}
+
+// Counts the calls and checks what the composition reports as its length.
+class DestinoContado final : public DestinoTexto {
+ public:
+  char16_t* Reservar(std::size_t comprimento) override {
+    ++chamadas;
+    texto.assign(comprimento, u'#');
+    return texto.data();
+  }
+  int chamadas = 0;
+  std::u16string texto;
+};
+
+TEST(ConsultaExecutivaGeral, ReservesTheExactLengthOnce) {
+  for (std::u16string_view json : {std::u16string_view(u""), std::u16string_view(u"{\"ConsiderarRevenda\": 0}"),
+                                   std::u16string_view(u"[")}) {
+    DestinoContado destino;
+    ConsultaExecutivaGeral(json, destino);
+    EXPECT_EQ(destino.chamadas, 1);
+    EXPECT_EQ(destino.texto.find(u'#'), std::u16string::npos);
+    EXPECT_EQ(destino.texto, ConsultaExecutivaGeral(json));
+  }
+  TConsultaGeralPar par{.VendasInternas = true, .VendaDireta = true, .EmpresaRevenda = u"\"1\"\".2\", 3.4",
+                        .Times = u"1,2,3", .Periodo = u"x"};
+  DestinoContado destino;
+  ComporConsulta(par, destino);
+  EXPECT_EQ(destino.chamadas, 1);
+  EXPECT_EQ(destino.texto, ComporConsulta(par));
+  EXPECT_EQ(destino.texto.find(u'#'), std::u16string::npos);
+}
+
+struct PecaCase {
+  const char* descricao;
+  TConsultaGeralPar par;
+  std::string_view presente;  // appears in the query
+  std::string_view ausente;   // does not
+};
+
+TEST(ConsultaExecutivaGeral, SinglePiecesFollowTheirParameters) {
+  const PecaCase casos[] = {
+      {"an empty period leaves the between dangling", {},
+       "   and FMC.DTA_ENTRADA_SAIDA between    and ((TT.TIPO = 'S' ", ""},
+      {"Periodo2 alone is ignored", {.Periodo = u"p", .Periodo2 = u"q"},
+       "   and FMC.DTA_ENTRADA_SAIDA between p", "q"},
+      {"Periodo3 alone is ignored", {.Periodo = u"p", .Periodo3 = u"q"}, "between p", "q"},
+      {"three periods close with two parentheses", {.Periodo = u"p", .Periodo2 = u"q", .Periodo3 = u"r"},
+       "   and ((FMC.DTA_ENTRADA_SAIDA between p)     or (FMC.DTA_ENTRADA_SAIDA between q)     or (FMC.DTA_ENTRADA_SAIDA between r))    and ((TT.TIPO", ""},
+      {"service branch: two blanks after and", {.Periodo = u"p"},
+       "'D'))   and  DTA_ENTRADA_SAIDA between p group by", ""},
+      {"smallest company number in full", {.EmpresaPadrao = INT_MIN, .RevendaPadrao = INT_MAX, .VendaDireta = true},
+       " where  VEI.EMPRESA = -2147483648 and    VEI.REVENDA_ORIGEM = 2147483647 and ", ""},
+      {"zero is one digit", {.VendaDireta = true},
+       " where  VEI.EMPRESA = 0 and    VEI.REVENDA_ORIGEM = 0 and ", ""},
+      {"DB2 exactly selects the lateral form", {.BancoDados = u"DB2", .LinhasExcluidas = u" AND X"},
+       "AND VVC.VEICULO = FMV.VEICULO  AND X                  )) AS V ", "GROUP BY VVC"},
+      {"db2 in lower case is another database", {.BancoDados = u"db2", .DeducoesVeiculos = u"D()"},
+       "VALOR_VENDA, D() VAL_DEDUCAO  from FAT_MOVIMENTO_CAPA FMC ", "LATERAL"},
+      {"DB2 with a blank is another database", {.BancoDados = u"DB2 "}, "VALOR_VENDA,  VAL_DEDUCAO ", "LATERAL"},
+      {"an empty deduction leaves VAL_DEDUCAO alone", {},
+       "(sum(FMV.VAL_TOTAL) - sum(coalesce(FMV.VAL_DESCONTO,0))) VALOR_VENDA,  VAL_DEDUCAO ", ""},
+      {"VendasInternas widens the parts subtypes only", {.VendasInternas = true},
+       "TT.SUBTIPO_TRANSACAO in ('N','I'))", "TT.SUBTIPO_TRANSACAO in ('N'))"},
+      {"Transacoes replaces the parts return condition", {.Transacoes = u"'T1'"},
+       "         or         (TT.TIPO_TRANSACAO in ('T1')))", "        or        (TT.TIPO = 'E' "},
+      {"franchise flag excludes franchise service invoices", {.Nao_Subtrair_Franquia = true},
+       "   and FMC.STATUS = 'F' and FMC.TIPO_OS <> 'F'   and ((TT.TIPO = 'S'", ""},
+      {"PCC added back drops the subtraction", {.SomarPCC_Servicos = true},
+       "sum(coalesce(FMS.VAL_DESCONTO,0)))           ) VALOR_VENDA, ", "VAL_CSLL"},
+      {"direct sales with the industrialisation column", {.Separa_Val_Industrializacao = true, .VendaDireta = true},
+       "        cast('S' as VarChar(1)) TIPO,         null TIPO_INDUSTRIALIZACAO,         count (VEICULO)", ""},
+      {"Honda review alone, without other services", {.nf_honda = true},
+       "AND CONTATO_NFREVISAO_HONDA = FMC.CONTATO)    > 0  ", "    = 0  "},
+      {"team join sits right behind FMC", {.Times = u"1.2.3"},
+       "       FAT_MOVIMENTO_CAPA FMC    left join FAT_VENDEDOR FV     on FV.USUARIO = FMC.USUARIO    and FV.EMPRESA = FMC.EMPRESA    and FV.REVENDA = FMC.REVENDA    and ((FV.EMPRESA = 1 and FV.REVENDA = 2 and FV.TIME_VENDA = 3))      ,FAT_TIPO_TRANSACAO TT ", ""},
+      {"origin columns with an empty list add nothing", {.ConsiderarRevenda = 2}, "", "_ORIGEM"},
+      {"company list over origin columns", {.ConsiderarRevenda = -1, .EmpresaRevenda = u"1.2"},
+       " and ( ((FMC.EMPRESA_ORIGEM = 1 and FMC.REVENDA_ORIGEM = 2)))", " and ( ((FMC.EMPRESA = "},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.descricao);
+    const std::string sql = U8(ComporConsulta(c.par));
+    EXPECT_TRUE(Tem(sql, c.presente)) << sql;
+    if (!c.ausente.empty()) {
+      EXPECT_FALSE(Tem(sql, c.ausente)) << sql;
+    }
+  }
+}
+
+TEST(ConsultaExecutivaGeral, FragmentsPassThroughUnchanged) {
+  // Unpaired surrogates and NUL in a fragment reach the text as they are.
+  const std::u16string estranho(u"\xD800x\0\xDFFF", 4);
+  TConsultaGeralPar par{.Periodo = estranho};
+  const std::u16string sql = ComporConsulta(par);
+  EXPECT_NE(sql.find(u" between " + estranho + u" group by"), std::u16string::npos);
+}
+
+}  // namespace
+}  // namespace qvconsulta
