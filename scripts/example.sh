@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh build
-cmake --preset dev >/dev/null
-cmake --build --preset dev --target qvconsulta -j"$(nproc)" >/dev/null
-build/dev/tools/qvconsulta "${1:-examples/mensal.json}"
+cmake --preset release >/dev/null
+cmake --build --preset release --target qvconsulta -j"$(nproc)" >/dev/null
+build/release/tools/qvconsulta "${1:-examples/mensal.json}"
