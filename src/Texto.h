@@ -24,7 +24,7 @@ class Texto {
   // Appends the pieces one after the other, with nothing between them.
   template <class... Pecas>
   void Anexar(const Pecas&... pecas) {
-    (Copiar(std::u16string_view(pecas)), ...);
+    (Copiar(Peca(pecas)), ...);
   }
 
   // Appends a signed 32-bit integer in plain decimal.
@@ -36,6 +36,13 @@ class Texto {
   std::size_t Tamanho() const { return tamanho_; }
 
  private:
+  // A literal's length is known from its type: no scan for the terminator.
+  template <std::size_t N>
+  static constexpr std::u16string_view Peca(const char16_t (&literal)[N]) {
+    return {literal, N - 1};
+  }
+  static constexpr std::u16string_view Peca(std::u16string_view s) { return s; }
+
   void Copiar(std::u16string_view s) {
     if (destino_ != nullptr && !s.empty()) {
       s.copy(destino_ + tamanho_, s.size());

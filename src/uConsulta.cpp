@@ -13,6 +13,7 @@ namespace qvconsulta {
 namespace detalhe {
 namespace {
 
+using namespace std::string_view_literals;
 using P = ParametrosConsulta;
 using Colunas = std::span<const std::u16string_view>;
 
@@ -393,8 +394,8 @@ enum class DescLivre { OutrosServicos, RevisaoHonda, Devolucao };
 void MontarRamoDescLivre(const P& par, Texto& t, DescLivre ramo) {
   const bool devolucao = ramo == DescLivre::Devolucao;
   t.Anexar(u" union ",
-           ramo == DescLivre::RevisaoHonda ? u" select cast('S' as varchar(1)) ORIGEM, "
-                                           : u" select cast('L' as varchar(1)) ORIGEM, ",
+           ramo == DescLivre::RevisaoHonda ? u" select cast('S' as varchar(1)) ORIGEM, "sv
+                                           : u" select cast('L' as varchar(1)) ORIGEM, "sv,
            u"        FMC.EMPRESA, ",
            u"        FMC.REVENDA, ",
            u"        FMC.DTA_ENTRADA_SAIDA, ",
@@ -425,8 +426,8 @@ void MontarRamoDescLivre(const P& par, Texto& t, DescLivre ramo) {
            u"   and FMC.CONTADOR = FML.CONTADOR ",
            u"   and FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO ",
            u"   and FMC.STATUS = ", u"'F'",
-           u"   and TT.TIPO = ", devolucao ? u"'E'" : u"'S'",
-           u"   and TT.SUBTIPO_TRANSACAO = ", devolucao ? u"'D'" : u"'N'");
+           u"   and TT.TIPO = ", devolucao ? u"'E'"sv : u"'S'"sv,
+           u"   and TT.SUBTIPO_TRANSACAO = ", devolucao ? u"'D'"sv : u"'N'"sv);
   FiltroPeriodo(par, t, {u"   and ((DTA_ENTRADA_SAIDA between ",
                          u"    or (DTA_ENTRADA_SAIDA between ",
                          u"   and DTA_ENTRADA_SAIDA between "});
@@ -445,8 +446,8 @@ void MontarRamoDescLivre(const P& par, Texto& t, DescLivre ramo) {
              u"            WHERE EMPRESA = FMC.EMPRESA   ",
              u"              AND REVENDA = FMC.REVENDA     ",
              ramo == DescLivre::RevisaoHonda
-                 ? u"              AND CONTATO_NFREVISAO_HONDA = FMC.CONTATO)    > 0  "
-                 : u"              AND CONTATO_NFREVISAO_HONDA = FMC.CONTATO)    = 0  ");
+                 ? u"              AND CONTATO_NFREVISAO_HONDA = FMC.CONTATO)    > 0  "sv
+                 : u"              AND CONTATO_NFREVISAO_HONDA = FMC.CONTATO)    = 0  "sv);
   }
   t.Anexar(u" group by ORIGEM, FMC.EMPRESA, FMC.REVENDA, DTA_ENTRADA_SAIDA, TT.TIPO ");
   if (par.Separa_Val_Industrializacao) t.Anexar(u", FMC.TIPO_INDUSTRIALIZACAO ");
@@ -466,7 +467,7 @@ void MontarRamoDevolucaoOutrosServicos(const P& par, Texto& t) {
 // The frame: the branches in their fixed order, each optional one decided by
 // its own flag alone.
 void Compor(const P& par, Texto& t) {
-  const std::u16string_view subtipos_venda = par.VendasInternas ? u"'N','I'" : u"'N'";
+  const std::u16string_view subtipos_venda = par.VendasInternas ? u"'N','I'"sv : u"'N'"sv;
   MontarRamoPecas(par, subtipos_venda, t);
   MontarRamoVeiculos(par, t);
   if (par.VendaDireta) MontarRamoVendaDireta(par, t);
