@@ -87,6 +87,33 @@ void JuncaoTimeVendaAtendimento(const P& par, Texto& t) {
   AnexarFiltroChaves(t, kColunas, par.Times);
 }
 
+// The second half of the parts and vehicle transaction clauses: besides the
+// sales, the caller's transaction types, or by default the returns.
+void OuTransacoes(const P& par, Texto& t) {
+  if (!par.Transacoes.empty()) {
+    t.Anexar(u"         or ",
+             u"        (TT.TIPO_TRANSACAO in (", par.Transacoes, u")))");
+  } else {
+    t.Anexar(u"        or ",
+             u"       (TT.TIPO = 'E' ",
+             u"        and TT.SUBTIPO_TRANSACAO = 'D' and coalesce(TT.COD_FIN_NFE,'D') = 'D')) ");
+  }
+}
+
+// The head of the invoice branches after the first: origin, then the
+// header's company, branch and day and the transaction kind.
+void CabecaFmc(Texto& t, std::u16string_view origem) {
+  t.Anexar(u" union ",
+           origem,
+           u"        FMC.EMPRESA, ",
+           u"        FMC.REVENDA, ",
+           u"        FMC.DTA_ENTRADA_SAIDA, ",
+           u"        TT.TIPO, ");
+}
+
+constexpr std::u16string_view kAgruparFmc =
+    u" group by ORIGEM, FMC.EMPRESA, FMC.REVENDA, DTA_ENTRADA_SAIDA, TIPO ";
+
 // The largest ISSQN, PIS and COFINS of the finished franchise invoices of the
 // row's company, branch and contact; shared by the parts and service branches.
 void DeducaoFranquia(Texto& t) {
@@ -143,30 +170,18 @@ void MontarRamoPecas(const P& par, std::u16string_view subtipos_venda, Texto& t)
   FiltroEmpresaRevenda(par, t, kFmcOrigem2, kFmc2);
   t.Anexar(u"   and ((TT.TIPO = 'S' ",
            u"   and  TT.SUBTIPO_TRANSACAO in (", subtipos_venda, u"))");
-  if (!par.Transacoes.empty()) {
-    t.Anexar(u"         or ",
-             u"        (TT.TIPO_TRANSACAO in (", par.Transacoes, u")))");
-  } else {
-    t.Anexar(u"        or ",
-             u"       (TT.TIPO = 'E' ",
-             u"        and TT.SUBTIPO_TRANSACAO = 'D' and coalesce(TT.COD_FIN_NFE,'D') = 'D')) ");
-  }
+  OuTransacoes(par, t);
   FiltroDepartamento(par, t, kFmcOrigem3, kFmc3);
   if (par.Separa_Val_Industrializacao) {
     t.Anexar(u" and FMC.TIPO_INDUSTRIALIZACAO is null");
   }
-  t.Anexar(u" group by ORIGEM, FMC.EMPRESA, FMC.REVENDA, DTA_ENTRADA_SAIDA, TIPO ");
+  t.Anexar(kAgruparFmc);
 }
 
 // Vehicle invoices. The deduction is the caller's expression, or on DB2 the
 // signed sum of the vehicle's active cost entries in a lateral subquery.
 void MontarRamoVeiculos(const P& par, Texto& t) {
-  t.Anexar(u" union ",
-           u" select cast('V' as varchar(1)) ORIGEM, ",
-           u"        FMC.EMPRESA, ",
-           u"        FMC.REVENDA, ",
-           u"        FMC.DTA_ENTRADA_SAIDA, ",
-           u"        TT.TIPO, ");
+  CabecaFmc(t, u" select cast('V' as varchar(1)) ORIGEM, ");
   if (par.Separa_Val_Industrializacao) t.Anexar(u" FMC.TIPO_INDUSTRIALIZACAO, ");
   t.Anexar(u"        count(DISTINCT FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTAS, ",
            u"        (sum(FMV.VAL_TOTAL) - sum(coalesce(FMV.VAL_DESCONTO,0))) VALOR_VENDA, ");
@@ -210,17 +225,10 @@ void MontarRamoVeiculos(const P& par, Texto& t) {
   FiltroEmpresaRevenda(par, t, kFmcOrigem2, kFmc2);
   t.Anexar(u"   and ((TT.TIPO = 'S' ",
            u"         and TT.SUBTIPO_TRANSACAO = 'N') ");
-  if (!par.Transacoes.empty()) {
-    t.Anexar(u"         or ",
-             u"        (TT.TIPO_TRANSACAO in (", par.Transacoes, u")))");
-  } else {
-    t.Anexar(u"        or ",
-             u"       (TT.TIPO = 'E' ",
-             u"        and TT.SUBTIPO_TRANSACAO = 'D' and coalesce(TT.COD_FIN_NFE,'D') = 'D')) ");
-  }
+  OuTransacoes(par, t);
   FiltroPeriodo(par, t, kPeriodoFmc);
   FiltroDepartamento(par, t, kFmcOrigem3, kFmc3);
-  t.Anexar(u" group by ORIGEM, FMC.EMPRESA, FMC.REVENDA, DTA_ENTRADA_SAIDA, TIPO ");
+  t.Anexar(kAgruparFmc);
   if (par.Separa_Val_Industrializacao) t.Anexar(u", FMC.TIPO_INDUSTRIALIZACAO ");
 }
 
@@ -259,12 +267,7 @@ void MontarRamoVendaDireta(const P& par, Texto& t) {
 
 // Service invoices.
 void MontarRamoServicos(const P& par, Texto& t) {
-  t.Anexar(u" union ",
-           u" select cast('S' as varchar(1)) ORIGEM, ",
-           u"        FMC.EMPRESA, ",
-           u"        FMC.REVENDA, ",
-           u"        FMC.DTA_ENTRADA_SAIDA, ",
-           u"        TT.TIPO, ");
+  CabecaFmc(t, u" select cast('S' as varchar(1)) ORIGEM, ");
   if (par.Separa_Val_Industrializacao) t.Anexar(u" FMC.TIPO_INDUSTRIALIZACAO, ");
   t.Anexar(u"        Count(DISTINCT FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTAS, ",
            u"        ((sum(FMS.VAL_NOTA_TOTAL) - sum(coalesce(FMS.VAL_DESCONTO,0)))  ");
@@ -307,7 +310,7 @@ void MontarRamoServicos(const P& par, Texto& t) {
   if (par.Separa_Val_Industrializacao) {
     t.Anexar(u" and FMC.TIPO_INDUSTRIALIZACAO is null");
   }
-  t.Anexar(u" group by ORIGEM, FMC.EMPRESA, FMC.REVENDA, DTA_ENTRADA_SAIDA, TIPO ");
+  t.Anexar(kAgruparFmc);
   if (par.Separa_Val_Industrializacao) t.Anexar(u", FMC.TIPO_INDUSTRIALIZACAO ");
 }
 
@@ -393,13 +396,8 @@ enum class DescLivre { OutrosServicos, RevisaoHonda, Devolucao };
 
 void MontarRamoDescLivre(const P& par, Texto& t, DescLivre ramo) {
   const bool devolucao = ramo == DescLivre::Devolucao;
-  t.Anexar(u" union ",
-           ramo == DescLivre::RevisaoHonda ? u" select cast('S' as varchar(1)) ORIGEM, "sv
-                                           : u" select cast('L' as varchar(1)) ORIGEM, "sv,
-           u"        FMC.EMPRESA, ",
-           u"        FMC.REVENDA, ",
-           u"        FMC.DTA_ENTRADA_SAIDA, ",
-           u"        TT.TIPO, ");
+  CabecaFmc(t, ramo == DescLivre::RevisaoHonda ? u" select cast('S' as varchar(1)) ORIGEM, "sv
+                                              : u" select cast('L' as varchar(1)) ORIGEM, "sv);
   if (par.Separa_Val_Industrializacao) t.Anexar(u" FMC.TIPO_INDUSTRIALIZACAO,");
   t.Anexar(u"        Count(DISTINCT FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTAS, ");
   if (ramo == DescLivre::OutrosServicos) {
