@@ -107,6 +107,10 @@ class MapeamentoJson {
   std::size_t CamposMapeados() const { return mapeados_; }
   // Why the field at CamposMapeados() kept its default (Nenhum when all mapped).
   MotivoParada Motivo() const { return motivo_; }
+  // When Raiz() is Nenhuma: the offset at which the reader gave up, and why
+  // (a sentence in English).
+  std::size_t PosicaoErro() const { return posicao_erro_; }
+  const char* MotivoErro() const { return motivo_erro_; }
   const ValorJson& Membro(std::size_t campo) const { return membros_[campo]; }
   const std::vector<std::u16string>& MembrosDesconhecidos() const { return desconhecidos_; }
 
@@ -123,6 +127,8 @@ class MapeamentoJson {
   std::size_t consumido_ = 0;
   std::size_t mapeados_ = 0;
   MotivoParada motivo_ = MotivoParada::Nenhum;
+  std::size_t posicao_erro_ = 0;
+  const char* motivo_erro_ = "";
   ParametrosConsulta par_;
 };
 

@@ -18,6 +18,7 @@ struct AssercaoJson {};
 #define RAPIDJSON_ASSERT(x) \
   ((x) ? static_cast<void>(0) : throw ::qvconsulta::detalhe::AssercaoJson{})
 #include <rapidjson/encodings.h>
+#include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
 namespace qvconsulta {
@@ -347,11 +348,17 @@ void MapeamentoJson::Aplicar() {
   {
     FluxoTexto fluxo(texto_);
     ManipuladorRaiz raiz(*this, fluxo);
-    bool lido;
+    rapidjson::ParseResult resultado;
     try {
-      lido = !leitor.Parse<kModo>(fluxo, raiz).IsError();
+      resultado = leitor.Parse<kModo>(fluxo, raiz);
     } catch (const AssercaoJson&) {
-      lido = false;
+      // The one assertion the input can trip: an escaped lone low surrogate.
+      resultado.Set(rapidjson::kParseErrorStringUnicodeSurrogateInvalid, fluxo.Tell());
+    }
+    const bool lido = !resultado.IsError();
+    if (!lido) {
+      posicao_erro_ = resultado.Offset();
+      motivo_erro_ = rapidjson::GetParseError_En(resultado.Code());
     }
     consumido_ = fluxo.Tell();
     if (!lido) {
