@@ -16,4 +16,12 @@ run_preset() {
 }
 
 run_preset asan
+
+# The 32-bit Windows build: its tests run under Wine, in a throwaway prefix
+# with a server that stays up for the whole run.
+source scripts/wine.sh
+wine_env_start
+run_preset mingw32-wine
+wine_env_stop
+
 run_preset dev

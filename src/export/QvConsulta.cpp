@@ -1,0 +1,108 @@
+// QvConsulta: the module's one export. It reads the caller's parameter text in
+// place, has the core write the query straight into a new boundary string (one
+// allocation per call) and hands that over as its last step.
+#include "QvConsulta.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <utility>
+
+#include "GerenciadorMemoria.h"
+#include "TextoBorda.h"
+#include "qvconsulta/uClassesCompartilhadas.h"
+#include "qvconsulta/uConsulta.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace qvconsulta::borda {
+namespace {
+
+// The core writes the query into the block this reserves; the block is owned
+// here until it is handed over.
+class DestinoBorda final : public DestinoTexto {
+ public:
+  char16_t* Reservar(std::size_t comprimento) override {
+    texto_ = TextoBorda::Novo(comprimento);
+    return comprimento == 0 ? &semCaracteres_ : texto_.Caracteres();
+  }
+
+  TextoBorda Entregar() noexcept { return std::move(texto_); }
+
+ private:
+  TextoBorda texto_;
+  char16_t semCaracteres_ = u'\0';
+};
+
+void Compor(char16_t** Result, const char16_t* Params) {
+  const TextoBorda parametros = TextoBorda::Referenciar(Params);
+  DestinoBorda destino;
+  ConsultaExecutivaGeral(parametros.Vista(), destino);
+  Armazenar(*Result, destino.Entregar());
+}
+
+#ifdef _WIN32
+// The structured exception a failed call raises on Windows: a customer code
+// (bit 29), severity error, "QVC" in the low bytes. Parameters:
+//   [0] address of the message, NUL-terminated, in storage of the calling
+//       thread that stays valid until that thread's next call of the module;
+//   [1] its length in bytes.
+// A C++ exception must never unwind into the host's frames (for a host of
+// another run-time that is a crash), and a structured exception skips every
+// C++ frame it passes, so the export raises it only after every destructor
+// of the call has run.
+constexpr DWORD kCodigoExcecao = 0xE0515643;
+
+thread_local char mensagemFalha[256];
+
+[[noreturn]] void LevantarFalha() {
+  const ULONG_PTR argumentos[2] = {reinterpret_cast<ULONG_PTR>(mensagemFalha),
+                                   std::strlen(mensagemFalha)};
+  RaiseException(kCodigoExcecao, EXCEPTION_NONCONTINUABLE, 2, argumentos);
+  std::terminate();
+}
+
+void GuardarMensagem(const char* mensagem) noexcept {
+  std::snprintf(mensagemFalha, sizeof mensagemFalha, "%s", mensagem);
+}
+#endif
+
+}  // namespace
+
+void Anexar() { InstalarGerenciador(); }
+
+void Desanexar() {
+  if (ValoresJsonVivos() != 0) {
+    std::fputs("Memory leak\n", stderr);
+#ifdef _WIN32
+    OutputDebugStringA("Memory leak");
+#endif
+  }
+  DesinstalarGerenciador();
+}
+
+}  // namespace qvconsulta::borda
+
+#ifdef _WIN32
+extern "C" void QVCONSULTA_STDCALL DLLConsultaExecutivaGeral(char16_t** Result,
+                                                             const char16_t* Params) {
+  using namespace qvconsulta::borda;
+  try {
+    Compor(Result, Params);
+    return;
+  } catch (const std::exception& e) {
+    GuardarMensagem(e.what());
+  } catch (...) {
+    GuardarMensagem("Unknown exception");
+  }
+  // Outside the handlers: the C++ exception is finished before the
+  // structured one starts.
+  LevantarFalha();
+}
+#else
+extern "C" void DLLConsultaExecutivaGeral(char16_t** Result, const char16_t* Params) {
+  qvconsulta::borda::Compor(Result, Params);
+}
+#endif

@@ -1,0 +1,93 @@
+// Boundary strings: counting, allocation and the store into the caller's
+// variable.
+#include "TextoBorda.h"
+
+#include <atomic>
+#include <cstring>
+#include <utility>
+
+#include "GerenciadorMemoria.h"
+
+namespace qvconsulta::borda {
+namespace {
+
+CabecalhoTexto* Cabecalho(const char16_t* texto) noexcept {
+  // The header is in memory the host (or this module) allocated as one
+  // block, so it is never const, even when the characters are passed as such.
+  auto* bytes = reinterpret_cast<std::byte*>(const_cast<char16_t*>(texto));
+  return reinterpret_cast<CabecalhoTexto*>(bytes - sizeof(CabecalhoTexto));
+}
+
+// The count is shared with other threads of the host: every access is atomic.
+std::atomic_ref<std::int32_t> Contagem(const char16_t* texto) noexcept {
+  return std::atomic_ref<std::int32_t>(Cabecalho(texto)->contagem);
+}
+
+bool Constante(const char16_t* texto) noexcept {
+  return Contagem(texto).load(std::memory_order_relaxed) == kContagemConstante;
+}
+
+// Drops one reference and says whether it was the last.
+bool SoltarReferencia(const char16_t* texto) noexcept {
+  if (texto == nullptr || Constante(texto)) return false;
+  return Contagem(texto).fetch_sub(1, std::memory_order_acq_rel) == 1;
+}
+
+}  // namespace
+
+TextoBorda TextoBorda::Referenciar(const char16_t* texto) noexcept {
+  if (texto != nullptr && !Constante(texto)) {
+    Contagem(texto).fetch_add(1, std::memory_order_relaxed);
+  }
+  return TextoBorda(const_cast<char16_t*>(texto));
+}
+
+TextoBorda TextoBorda::Novo(std::size_t comprimento) {
+  if (comprimento == 0) return TextoBorda();
+  // The length field is 32 bits signed, and the block size must fit too.
+  constexpr std::size_t kMaximo =
+      (static_cast<std::size_t>(INTPTR_MAX) - sizeof(CabecalhoTexto)) / sizeof(char16_t) - 1;
+  if (comprimento > static_cast<std::size_t>(INT32_MAX) || comprimento > kMaximo) {
+    throw ESemMemoria();
+  }
+  void* bloco = ObterMemoria(sizeof(CabecalhoTexto) + (comprimento + 1) * sizeof(char16_t));
+  auto* cabecalho = new (bloco) CabecalhoTexto{};
+  cabecalho->paginaCodigo = kPaginaUtf16;
+  cabecalho->tamanhoElemento = kTamanhoElemento;
+  cabecalho->contagem = 1;
+  cabecalho->comprimento = static_cast<std::int32_t>(comprimento);
+  auto* caracteres = reinterpret_cast<char16_t*>(cabecalho + 1);
+  caracteres[comprimento] = u'\0';
+  return TextoBorda(caracteres);
+}
+
+TextoBorda::TextoBorda(TextoBorda&& outro) noexcept
+    : texto_(std::exchange(outro.texto_, nullptr)) {}
+
+TextoBorda& TextoBorda::operator=(TextoBorda&& outro) noexcept {
+  TextoBorda antigo(std::move(*this));
+  texto_ = std::exchange(outro.texto_, nullptr);
+  return *this;
+}
+
+TextoBorda::~TextoBorda() {
+  if (SoltarReferencia(texto_)) LiberarMemoriaSemFalha(Cabecalho(texto_));
+}
+
+std::u16string_view TextoBorda::Vista() const noexcept {
+  if (texto_ == nullptr) return {};
+  return {texto_, static_cast<std::size_t>(Cabecalho(texto_)->comprimento)};
+}
+
+void Armazenar(char16_t*& variavel, TextoBorda texto) {
+  if (texto.texto_ != nullptr && Constante(texto.texto_)) {
+    const std::u16string_view constante = texto.Vista();
+    TextoBorda copia = TextoBorda::Novo(constante.size());
+    std::memcpy(copia.texto_, constante.data(), constante.size() * sizeof(char16_t));
+    texto = std::move(copia);
+  }
+  char16_t* antigo = std::exchange(variavel, std::exchange(texto.texto_, nullptr));
+  if (SoltarReferencia(antigo)) LiberarMemoria(Cabecalho(antigo));
+}
+
+}  // namespace qvconsulta::borda

@@ -1,0 +1,386 @@
+// The boundary from inside: boundary strings, the memory manager binding, the
+// attach and detach routines and the export's failure paths, with the core
+// and the boundary linked into the test and borlndmm loaded as a dependency.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#define dup _dup
+#define dup2 _dup2
+#define fileno _fileno
+#define close _close
+#else
+#include <unistd.h>
+#endif
+
+#include "FalhaAlocacao.h"
+#include "GerenciadorMemoria.h"
+#include "Hospedeiro.h"
+#include "QvConsulta.h"
+#include "TextoBorda.h"
+#include "qvconsulta/uClassesCompartilhadas.h"
+
+namespace {
+
+using namespace qvconsulta::borda;
+namespace h = hospedeiro;
+
+const std::string kGolden = QVCONSULTA_GOLDEN_DIR;
+
+std::u16string Golden(const std::string& caso, const char* extensao) {
+  return h::U16(h::LerArquivo(kGolden + "/" + caso + extensao));
+}
+
+// The loader's part: attach before the first test, detach after the last.
+class Carga : public ::testing::Environment {
+ public:
+  void SetUp() override { Anexar(); }
+  void TearDown() override { Desanexar(); }
+};
+[[maybe_unused]] ::testing::Environment* const carga =
+    ::testing::AddGlobalTestEnvironment(new Carga);
+
+class Borda : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(mm_.Completo());
+    vivos_ = borlndmm_standin_live_blocks();
+    recusadas_ = borlndmm_standin_refused_frees();
+  }
+  void TearDown() override {
+    borlndmm_standin_fail_allocation(0, 0);
+    EXPECT_EQ(borlndmm_standin_live_blocks(), vivos_);
+    EXPECT_EQ(borlndmm_standin_refused_frees(), recusadas_ + recusasEsperadas_);
+  }
+
+  // A counted boundary string made by the module's own code.
+  static char16_t* Novo(std::u16string_view texto) {
+    TextoBorda t = TextoBorda::Novo(texto.size());
+    std::memcpy(t.Caracteres(), texto.data(), texto.size() * sizeof(char16_t));
+    char16_t* variavel = nullptr;
+    Armazenar(variavel, std::move(t));
+    return variavel;
+  }
+
+  h::Biblioteca borlndmm_{BORLNDMM_STANDIN_FILE};
+  h::Borlndmm mm_{borlndmm_};
+  long vivos_ = 0;
+  long recusadas_ = 0;
+  long recusasEsperadas_ = 0;
+};
+
+TEST_F(Borda, NewBlockHasTheLayoutHostsRead) {
+  char16_t* t = Novo(u"abc");
+  EXPECT_EQ(h::PaginaCodigo(t), kPaginaUtf16);
+  EXPECT_EQ(h::TamanhoElemento(t), kTamanhoElemento);
+  EXPECT_EQ(h::Contagem(t), 1);
+  EXPECT_EQ(h::Comprimento(t), 3);
+  EXPECT_EQ(h::Vista(t), u"abc");
+  EXPECT_EQ(t[3], u'\0');
+  EXPECT_EQ(borlndmm_standin_live_blocks(), vivos_ + 1);
+  // The block starts where a host of this pointer size looks for it.
+  EXPECT_EQ(mm_.FreeMem(reinterpret_cast<char*>(t) - h::kCabecalho), 0);
+}
+
+TEST_F(Borda, LengthZeroIsTheEmptyStringWithoutABlock) {
+  const long antes = borlndmm_standin_allocations();
+  TextoBorda vazio = TextoBorda::Novo(0);
+  EXPECT_EQ(vazio.Caracteres(), nullptr);
+  EXPECT_TRUE(vazio.Vista().empty());
+  char16_t* variavel = Novo(u"old");
+  Armazenar(variavel, std::move(vazio));
+  EXPECT_EQ(variavel, nullptr);
+  EXPECT_EQ(borlndmm_standin_allocations(), antes + 1);
+}
+
+TEST_F(Borda, ReferencesCountOnlyCountedBlocks) {
+  const h::TextoProprio constante(u"constant");
+  char16_t* contado = Novo(u"counted");
+  {
+    const TextoBorda a = TextoBorda::Referenciar(constante.Caracteres());
+    const TextoBorda b = TextoBorda::Referenciar(contado);
+    const TextoBorda c = TextoBorda::Referenciar(nullptr);
+    EXPECT_EQ(h::Contagem(constante.Caracteres()), -1);
+    EXPECT_EQ(h::Contagem(contado), 2);
+    EXPECT_EQ(a.Vista(), u"constant");
+    EXPECT_EQ(b.Vista(), u"counted");
+    EXPECT_TRUE(c.Vista().empty());
+  }
+  EXPECT_EQ(h::Contagem(constante.Caracteres()), -1);
+  EXPECT_EQ(h::Contagem(contado), 1);
+  { const TextoBorda ultima = TextoBorda::Referenciar(contado); }
+  EXPECT_EQ(h::Contagem(contado), 1);
+  h::Soltar(mm_, contado);
+}
+
+TEST_F(Borda, LastReferenceFreesTheBlock) {
+  char16_t* contado = Novo(u"counted");
+  EXPECT_EQ(borlndmm_standin_live_blocks(), vivos_ + 1);
+  { TextoBorda dono = TextoBorda::Referenciar(contado); }
+  EXPECT_EQ(borlndmm_standin_live_blocks(), vivos_ + 1);
+  h::Soltar(mm_, contado);
+  EXPECT_EQ(borlndmm_standin_live_blocks(), vivos_);
+}
+
+TEST_F(Borda, StoreCopiesConstantsAndPassesCountedReferencesOn) {
+  const h::TextoProprio constante(u"constant");
+  char16_t* variavel = nullptr;
+  Armazenar(variavel, TextoBorda::Referenciar(constante.Caracteres()));
+  ASSERT_NE(variavel, constante.Caracteres());
+  EXPECT_EQ(h::Vista(variavel), u"constant");
+  EXPECT_EQ(h::Contagem(variavel), 1);
+  EXPECT_EQ(h::Contagem(constante.Caracteres()), -1);
+
+  char16_t* contado = Novo(u"counted");
+  char16_t* copiaDoHospedeiro = variavel;
+  h::Referenciar(copiaDoHospedeiro);
+  Armazenar(variavel, TextoBorda::Referenciar(contado));
+  EXPECT_EQ(variavel, contado);  // no copy: one more reference
+  EXPECT_EQ(h::Contagem(contado), 2);
+  EXPECT_EQ(h::Contagem(copiaDoHospedeiro), 1);  // the old value lost one
+
+  const long antes = borlndmm_standin_live_blocks();
+  Armazenar(variavel, TextoBorda::Referenciar(copiaDoHospedeiro));
+  EXPECT_EQ(h::Contagem(contado), 1);
+  EXPECT_EQ(h::Contagem(copiaDoHospedeiro), 2);
+  Armazenar(variavel, TextoBorda());
+  EXPECT_EQ(variavel, nullptr);
+  EXPECT_EQ(borlndmm_standin_live_blocks(), antes);
+  h::Soltar(mm_, copiaDoHospedeiro);
+  h::Soltar(mm_, contado);
+}
+
+TEST_F(Borda, StoreIntoAConstantLeavesTheConstant) {
+  const h::TextoProprio constante(u"old constant");
+  char16_t* variavel = constante.Caracteres();
+  Armazenar(variavel, TextoBorda::Novo(4));
+  EXPECT_NE(variavel, constante.Caracteres());
+  EXPECT_EQ(h::Contagem(constante.Caracteres()), -1);
+  EXPECT_EQ(h::Vista(constante.Caracteres()), u"old constant");
+  h::Soltar(mm_, variavel);
+}
+
+TEST_F(Borda, RefusedCopyOfAConstantLeavesTheVariable) {
+  const h::TextoProprio constante(u"constant");
+  char16_t* antigo = Novo(u"old");
+  char16_t* variavel = antigo;
+  borlndmm_standin_fail_allocation(1, 0);
+  EXPECT_THROW(Armazenar(variavel, TextoBorda::Referenciar(constante.Caracteres())), ESemMemoria);
+  EXPECT_EQ(variavel, antigo);
+  EXPECT_EQ(h::Contagem(antigo), 1);
+  h::Soltar(mm_, antigo);
+}
+
+TEST_F(Borda, RefusedOldValueThrowsWithTheNewValueStored) {
+  const h::TextoProprio estranho(u"not from borlndmm", 1);
+  char16_t* variavel = estranho.Caracteres();
+  char16_t* novo = Novo(u"new");
+  EXPECT_THROW(Armazenar(variavel, TextoBorda::Referenciar(novo)), EPonteiroInvalido);
+  EXPECT_EQ(variavel, novo);
+  recusasEsperadas_ = 1;
+  h::Soltar(mm_, novo);
+  h::Soltar(mm_, novo);
+}
+
+TEST_F(Borda, LengthsBeyondTheLayoutAreOutOfMemory) {
+  const long antes = borlndmm_standin_allocations();
+  EXPECT_THROW(TextoBorda::Novo(std::size_t{1} << 31), ESemMemoria);
+  EXPECT_THROW(TextoBorda::Novo(SIZE_MAX), ESemMemoria);
+  EXPECT_EQ(borlndmm_standin_allocations(), antes);
+}
+
+TEST_F(Borda, CountsAreInterlocked) {
+  char16_t* compartilhado = Novo(u"shared");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([compartilhado] {
+      for (int i = 0; i < 20000; ++i) {
+        const TextoBorda a = TextoBorda::Referenciar(compartilhado);
+        const TextoBorda b = TextoBorda::Referenciar(compartilhado);
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(h::Contagem(compartilhado), 1);
+  h::Soltar(mm_, compartilhado);
+}
+
+void* SemEntradas(const char*) { return nullptr; }
+
+void* EntradasDoStandIn(const char* nome) {
+  static const h::Biblioteca b(BORLNDMM_STANDIN_FILE);
+  return b.Procurar(nome);
+}
+
+TEST_F(Borda, MissingOptionalEntryPointsGetTheirFallbacks) {
+  struct Caso {
+    const char* nome;
+    ProcurarEntrada procurar;
+    bool registra;
+  };
+  const Caso casos[] = {{"borlndmm without them", SemEntradas, false},
+                        {"the stand-in", EntradasDoStandIn, true}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const TGerenciadorMemoria m = MontarGerenciador(c.procurar);
+    // The required three are the imports: the stand-in counts them.
+    const long antes = borlndmm_standin_allocations();
+    void* sujo = m.GetMem(64);
+    ASSERT_NE(sujo, nullptr);
+    std::memset(sujo, 0xAB, 64);
+    sujo = m.ReallocMem(sujo, 128);
+    ASSERT_NE(sujo, nullptr);
+    EXPECT_EQ(m.FreeMem(sujo), 0);
+
+    auto* zerado = static_cast<unsigned char*>(m.AllocMem(64));
+    ASSERT_NE(zerado, nullptr);
+    EXPECT_EQ(borlndmm_standin_allocations(), antes + 3);
+    EXPECT_EQ(std::count(zerado, zerado + 64, 0), 64);
+    EXPECT_EQ(m.FreeMem(zerado), 0);
+
+    const long vazamentos = borlndmm_standin_expected_leaks();
+    int marca = 0;
+    EXPECT_EQ(m.RegisterExpectedMemoryLeak(&marca), c.registra);
+    EXPECT_EQ(borlndmm_standin_expected_leaks(), vazamentos + (c.registra ? 1 : 0));
+    EXPECT_EQ(m.UnregisterExpectedMemoryLeak(&marca), c.registra);
+    EXPECT_EQ(borlndmm_standin_expected_leaks(), vazamentos);
+  }
+}
+
+TEST_F(Borda, RefusalsBecomeTheModulesExceptions) {
+  borlndmm_standin_fail_allocation(1, 0);
+  EXPECT_THROW(ObterMemoria(16), ESemMemoria);
+  EXPECT_THROW(ObterMemoria(SIZE_MAX), ESemMemoria);
+  alignas(16) unsigned char fora[64] = {};
+  EXPECT_THROW(LiberarMemoria(fora + 32), EPonteiroInvalido);
+  recusasEsperadas_ = 1;
+}
+
+// The export's failure loop with everything in view: borlndmm's blocks, the
+// C++ allocations of the core and its JSON values.
+TEST_F(Borda, EveryFailedAllocationOfACallIsReleased) {
+  struct Fonte {
+    const char* nome;
+    void (*falhar)(long, bool);
+  };
+  const Fonte fontes[] = {
+      {"borlndmm", [](long k, bool p) { borlndmm_standin_fail_allocation(k, p ? 1 : 0); }},
+      {"operator new", [](long k, bool p) { falha_alocacao::Falhar(k, p); }},
+  };
+  const std::u16string esperado = Golden("completo", ".sql");
+  char16_t* params = h::NovoTexto(mm_, Golden("completo", ".json"));
+  char16_t* antigo = h::NovoTexto(mm_, u"previous result");
+  for (const Fonte& fonte : fontes) {
+    for (const bool persistente : {false, true}) {
+      SCOPED_TRACE(std::string(fonte.nome) + (persistente ? ", from the k-th on" : ", k-th only"));
+      const long blocos = borlndmm_standin_live_blocks();
+      const long novos = falha_alocacao::Vivas();
+      long k = 1;
+      for (;; ++k) {
+        SCOPED_TRACE(k);
+        char16_t* r = antigo;
+        fonte.falhar(k, persistente);
+        const h::Falha f = h::Chamar(DLLConsultaExecutivaGeral, &r, params);
+        fonte.falhar(0, false);
+        if (!f.houve) {
+          EXPECT_EQ(h::Vista(r), esperado);
+          h::Soltar(mm_, r);
+          break;
+        }
+        ASSERT_EQ(r, antigo);
+        EXPECT_EQ(h::Contagem(antigo), 1);
+        EXPECT_EQ(h::Contagem(params), 1);
+        EXPECT_EQ(borlndmm_standin_live_blocks(), blocos);
+        EXPECT_EQ(falha_alocacao::Vivas(), novos);
+        EXPECT_EQ(qvconsulta::ValoresJsonVivos(), 0);
+        ASSERT_LT(k, 100000) << "the call never succeeded";
+      }
+      EXPECT_GT(k, 1) << "no allocation was failed";
+      antigo = h::NovoTexto(mm_, u"previous result");
+    }
+  }
+  h::Soltar(mm_, antigo);
+  h::Soltar(mm_, params);
+}
+
+// Redirects the standard error to a temporary file while it lives.
+class CapturaErro {
+ public:
+  CapturaErro() : arquivo_(std::tmpfile()) {
+    std::fflush(stderr);
+    salvo_ = dup(2);
+    if (arquivo_ != nullptr) dup2(fileno(arquivo_), 2);
+  }
+  std::string Terminar() {
+    std::fflush(stderr);
+    dup2(salvo_, 2);
+    close(salvo_);
+    std::string texto;
+    if (arquivo_ == nullptr) return "(no temporary file)";
+    std::rewind(arquivo_);
+    for (int c; (c = std::fgetc(arquivo_)) != EOF;) texto += static_cast<char>(c);
+    std::fclose(arquivo_);
+    return texto;
+  }
+
+ private:
+  std::FILE* arquivo_;
+  int salvo_;
+};
+
+TEST_F(Borda, DetachReleasesTheHeapAndReportsNothingWhenIdle) {
+  const long referencias = borlndmm_standin_heap_refs();
+  CapturaErro erro;
+  Desanexar();
+  EXPECT_EQ(erro.Terminar(), "");
+  EXPECT_EQ(borlndmm_standin_heap_refs(), referencias - 1);
+  Anexar();
+  EXPECT_EQ(borlndmm_standin_heap_refs(), referencias);
+}
+
+std::atomic<bool> chamadaTerminou{false};
+
+TEST_F(Borda, DetachReportsJsonValuesStillAlive) {
+  // A call is held inside one of its allocations while the parameter text
+  // is being read, and the module is detached under it.
+  char16_t* params = h::NovoTexto(mm_, Golden("completo", ".json"));
+  bool relatou = false;
+  for (long k = 1; !relatou && k < 100000; ++k) {
+    std::atomic<bool> comecar{false};
+    chamadaTerminou = false;
+    std::thread chamada([&] {
+      while (!comecar) std::this_thread::yield();
+      char16_t* r = nullptr;
+      DLLConsultaExecutivaGeral(&r, params);
+      h::Soltar(mm_, r);
+      chamadaTerminou = true;
+    });
+    falha_alocacao::Segurar(k);
+    comecar = true;
+    const bool segurada = falha_alocacao::EsperarSegurada([] { return chamadaTerminou.load(); });
+    if (segurada && qvconsulta::ValoresJsonVivos() > 0) {
+      CapturaErro erro;
+      Desanexar();
+      const std::string relatado = erro.Terminar();
+      Anexar();
+      EXPECT_EQ(relatado, "Memory leak\n");
+      relatou = true;
+    }
+    falha_alocacao::Segurar(0);
+    if (segurada) falha_alocacao::Soltar();
+    chamada.join();
+    ASSERT_TRUE(segurada || relatou) << "no allocation of the call had JSON values alive";
+  }
+  EXPECT_TRUE(relatou);
+  EXPECT_EQ(qvconsulta::ValoresJsonVivos(), 0);
+  h::Soltar(mm_, params);
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+// A host's side of the boundary.
+#include "Hospedeiro.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <csetjmp>
+#else
+#include <dlfcn.h>
+
+#include <new>
+#endif
+
+namespace hospedeiro {
+
+#ifdef _WIN32
+Biblioteca::Biblioteca(const std::string& arquivo)
+    : handle_(reinterpret_cast<void*>(LoadLibraryA(arquivo.c_str()))) {
+  if (handle_ == nullptr) erro_ = "LoadLibrary error " + std::to_string(GetLastError());
+}
+
+void* Biblioteca::Procurar(const char* nome) const {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), nome));
+}
+
+void Biblioteca::Descarregar() {
+  if (handle_ != nullptr) FreeLibrary(static_cast<HMODULE>(handle_));
+  handle_ = nullptr;
+}
+
+bool EstaCarregada(const std::string& arquivo) {
+  return GetModuleHandleA(arquivo.c_str()) != nullptr;
+}
+#else
+Biblioteca::Biblioteca(const std::string& arquivo) : handle_(dlopen(arquivo.c_str(), RTLD_NOW)) {
+  if (handle_ == nullptr) erro_ = dlerror();
+}
+
+void* Biblioteca::Procurar(const char* nome) const { return dlsym(handle_, nome); }
+
+void Biblioteca::Descarregar() {
+  if (handle_ != nullptr) dlclose(handle_);
+  handle_ = nullptr;
+}
+
+bool EstaCarregada(const std::string& arquivo) {
+  void* h = dlopen(arquivo.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (h != nullptr) dlclose(h);
+  return h != nullptr;
+}
+#endif
+
+Biblioteca::~Biblioteca() { Descarregar(); }
+
+namespace {
+template <class F>
+F Entrada(const Biblioteca& b, const char* nome) {
+  return reinterpret_cast<F>(b.Procurar(nome));
+}
+}  // namespace
+
+Borlndmm::Borlndmm(const Biblioteca& b)
+    : GetMem(Entrada<BorlndmmGetMem>(b, BORLNDMM_NAME_GETMEM)),
+      FreeMem(Entrada<BorlndmmFreeMem>(b, BORLNDMM_NAME_FREEMEM)),
+      ReallocMem(Entrada<BorlndmmReallocMem>(b, BORLNDMM_NAME_REALLOCMEM)),
+      AllocMem(Entrada<BorlndmmAllocMem>(b, BORLNDMM_NAME_ALLOCMEM)),
+      RegisterLeak(Entrada<BorlndmmRegisterLeak>(b, BORLNDMM_NAME_REGISTERLEAK)),
+      UnregisterLeak(Entrada<BorlndmmUnregisterLeak>(b, BORLNDMM_NAME_UNREGISTERLEAK)),
+      FalharAlocacao(Entrada<void (*)(long, int)>(b, "borlndmm_standin_fail_allocation")),
+      BlocosVivos(Entrada<long (*)()>(b, "borlndmm_standin_live_blocks")),
+      Alocacoes(Entrada<long (*)()>(b, "borlndmm_standin_allocations")),
+      LiberacoesRecusadas(Entrada<long (*)()>(b, "borlndmm_standin_refused_frees")),
+      ReferenciasHeap(Entrada<long (*)()>(b, "borlndmm_standin_heap_refs")) {}
+
+bool Borlndmm::Completo() const {
+  return GetMem && FreeMem && ReallocMem && AllocMem && RegisterLeak && UnregisterLeak &&
+         FalharAlocacao && BlocosVivos && Alocacoes && LiberacoesRecusadas && ReferenciasHeap;
+}
+
+namespace {
+template <class T>
+T Ler(const char16_t* texto, std::ptrdiff_t posicao) {
+  T valor;
+  std::memcpy(&valor, reinterpret_cast<const char*>(texto) + posicao, sizeof valor);
+  return valor;
+}
+
+std::atomic_ref<std::int32_t> ContagemAtomica(char16_t* texto) {
+  return std::atomic_ref<std::int32_t>(
+      *reinterpret_cast<std::int32_t*>(reinterpret_cast<char*>(texto) - 8));
+}
+
+void Escrever(char* bloco, std::u16string_view texto, std::int32_t contagem) {
+  const std::uint16_t pagina = 1200;
+  const std::uint16_t elemento = 2;
+  const auto comprimento = static_cast<std::int32_t>(texto.size());
+  char* caracteres = bloco + kCabecalho;
+  std::memcpy(caracteres - 12, &pagina, 2);
+  std::memcpy(caracteres - 10, &elemento, 2);
+  std::memcpy(caracteres - 8, &contagem, 4);
+  std::memcpy(caracteres - 4, &comprimento, 4);
+  std::memcpy(caracteres, texto.data(), texto.size() * 2);
+  std::memset(caracteres + texto.size() * 2, 0, 2);
+}
+}  // namespace
+
+std::uint16_t PaginaCodigo(const char16_t* t) { return Ler<std::uint16_t>(t, -12); }
+std::uint16_t TamanhoElemento(const char16_t* t) { return Ler<std::uint16_t>(t, -10); }
+std::int32_t Contagem(const char16_t* t) { return Ler<std::int32_t>(t, -8); }
+std::int32_t Comprimento(const char16_t* t) { return Ler<std::int32_t>(t, -4); }
+
+std::u16string_view Vista(const char16_t* texto) {
+  if (texto == nullptr) return {};
+  return {texto, static_cast<std::size_t>(Comprimento(texto))};
+}
+
+char16_t* NovoTexto(const Borlndmm& mm, std::u16string_view texto) {
+  if (texto.empty()) return nullptr;
+  auto* bloco = static_cast<char*>(
+      mm.GetMem(static_cast<std::intptr_t>(kCabecalho + (texto.size() + 1) * 2)));
+  if (bloco == nullptr) return nullptr;
+  Escrever(bloco, texto, 1);
+  return reinterpret_cast<char16_t*>(bloco + kCabecalho);
+}
+
+void Referenciar(char16_t* texto) {
+  if (texto != nullptr && Contagem(texto) >= 0) ContagemAtomica(texto).fetch_add(1);
+}
+
+void Soltar(const Borlndmm& mm, char16_t* texto) {
+  if (texto == nullptr || Contagem(texto) < 0) return;
+  if (ContagemAtomica(texto).fetch_sub(1) == 1) {
+    mm.FreeMem(reinterpret_cast<char*>(texto) - kCabecalho);
+  }
+}
+
+// Sixteen bytes stand in front of the block, where a memory manager may look
+// for a header of its own when it is handed the block.
+TextoProprio::TextoProprio(std::u16string_view texto, std::int32_t contagem)
+    : memoria_((16 + kCabecalho + (texto.size() + 1) * 2 + 3) / 4) {
+  auto* bloco = reinterpret_cast<char*>(memoria_.data()) + 16;
+  Escrever(bloco, texto, contagem);
+  caracteres_ = reinterpret_cast<char16_t*>(bloco + kCabecalho);
+}
+
+#ifdef _WIN32
+namespace {
+// A structured exception cannot be caught by C++ code built with DWARF
+// unwinding. A vectored handler sees it first and jumps back to the caller's
+// setjmp; msvcrt's longjmp unwinds the frames of the raise on its way.
+struct Capturada {
+  unsigned long codigo;
+  char mensagem[256];
+};
+thread_local std::jmp_buf* retorno = nullptr;
+thread_local Capturada capturada;
+
+LONG CALLBACK Tratador(EXCEPTION_POINTERS* e) {
+  const EXCEPTION_RECORD& r = *e->ExceptionRecord;
+  if (retorno == nullptr || r.ExceptionCode != kCodigoFalha) return EXCEPTION_CONTINUE_SEARCH;
+  capturada.codigo = r.ExceptionCode;
+  capturada.mensagem[0] = '\0';
+  if (r.NumberParameters >= 2) {
+    const auto* texto = reinterpret_cast<const char*>(r.ExceptionInformation[0]);
+    const std::size_t n = std::min<std::size_t>(r.ExceptionInformation[1], 255);
+    std::memcpy(capturada.mensagem, texto, n);
+    capturada.mensagem[n] = '\0';
+  }
+  std::longjmp(*retorno, 1);
+}
+}  // namespace
+
+Falha Chamar(Exportada f, char16_t** Result, const char16_t* Params) {
+  static const PVOID instalado = AddVectoredExceptionHandler(1, Tratador);
+  (void)instalado;
+  std::jmp_buf alvo;
+  if (setjmp(alvo) == 0) {
+    retorno = &alvo;
+    f(Result, Params);
+    retorno = nullptr;
+    return {};
+  }
+  retorno = nullptr;
+  Falha falha{true, false, capturada.codigo, {}};
+  std::memcpy(falha.mensagem, capturada.mensagem, sizeof falha.mensagem);
+  return falha;
+}
+#else
+namespace {
+Falha Falhou(bool semMemoria, const char* mensagem) {
+  Falha falha{true, semMemoria, 0, {}};
+  std::snprintf(falha.mensagem, sizeof falha.mensagem, "%s", mensagem);
+  return falha;
+}
+}  // namespace
+
+Falha Chamar(Exportada f, char16_t** Result, const char16_t* Params) {
+  try {
+    f(Result, Params);
+    return {};
+  } catch (const std::bad_alloc& e) {
+    return Falhou(true, e.what());
+  } catch (const std::exception& e) {
+    return Falhou(false, e.what());
+  }
+}
+#endif
+
+std::u16string U16(std::string_view s) {
+  std::u16string r;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t v = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; k < n && i + k < s.size(); ++k) {
+      v = (v << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    }
+    i += n;
+    if (v >= 0x10000) {
+      v -= 0x10000;
+      r += static_cast<char16_t>(0xD800 + (v >> 10));
+      r += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+    } else {
+      r += static_cast<char16_t>(v);
+    }
+  }
+  return r;
+}
+
+std::string U8(std::u16string_view s) {
+  std::string r;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char32_t v = s[i];
+    if (v >= 0xD800 && v < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+      v = 0x10000 + ((v - 0xD800) << 10) + (s[++i] - 0xDC00);
+    }
+    if (v < 0x80) {
+      r += static_cast<char>(v);
+    } else if (v < 0x800) {
+      r += static_cast<char>(0xC0 | (v >> 6));
+      r += static_cast<char>(0x80 | (v & 0x3F));
+    } else if (v < 0x10000) {
+      r += static_cast<char>(0xE0 | (v >> 12));
+      r += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+      r += static_cast<char>(0x80 | (v & 0x3F));
+    } else {
+      r += static_cast<char>(0xF0 | (v >> 18));
+      r += static_cast<char>(0x80 | ((v >> 12) & 0x3F));
+      r += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+      r += static_cast<char>(0x80 | (v & 0x3F));
+    }
+  }
+  return r;
+}
+
+std::string LerArquivo(const std::string& caminho) {
+  std::ifstream f(caminho, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::size_t Contar(std::u16string_view texto, std::u16string_view parte) {
+  std::size_t n = 0;
+  for (auto p = texto.find(parte); p != texto.npos; p = texto.find(parte, p + parte.size())) ++n;
+  return n;
+}
+
+}  // namespace hospedeiro

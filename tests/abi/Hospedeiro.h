@@ -1,0 +1,116 @@
+// What a host of QvConsulta does by itself: load libraries by name, make and
+// release boundary strings through borlndmm's entry points, call the export
+// and catch what a failed call raises. Nothing here comes from the module's
+// sources; the string layout is written down again, as a host would.
+#ifndef QVCONSULTA_TESTS_ABI_HOSPEDEIRO_H_
+#define QVCONSULTA_TESTS_ABI_HOSPEDEIRO_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "borlndmm_standin.h"
+
+namespace hospedeiro {
+
+#if defined(_WIN32) && defined(__i386__)
+#define HOSPEDEIRO_STDCALL __stdcall
+#else
+#define HOSPEDEIRO_STDCALL
+#endif
+
+using Exportada = void(HOSPEDEIRO_STDCALL*)(char16_t** Result, const char16_t* Params);
+
+// The exception code of a failed call on Windows.
+inline constexpr unsigned long kCodigoFalha = 0xE0515643;
+
+// A library loaded by file name (dlopen / LoadLibrary).
+class Biblioteca {
+ public:
+  explicit Biblioteca(const std::string& arquivo);
+  ~Biblioteca();
+  Biblioteca(const Biblioteca&) = delete;
+  Biblioteca& operator=(const Biblioteca&) = delete;
+
+  bool Carregada() const { return handle_ != nullptr; }
+  // The reason a load failed.
+  const std::string& Erro() const { return erro_; }
+  void* Procurar(const char* nome) const;
+  void Descarregar();
+
+ private:
+  void* handle_ = nullptr;
+  std::string erro_;
+};
+
+// Whether a library of that file name is loaded in the process.
+bool EstaCarregada(const std::string& arquivo);
+
+// borlndmm's entry points and the stand-in's controls, looked up by name.
+struct Borlndmm {
+  explicit Borlndmm(const Biblioteca& b);
+
+  BorlndmmGetMem GetMem;
+  BorlndmmFreeMem FreeMem;
+  BorlndmmReallocMem ReallocMem;
+  BorlndmmAllocMem AllocMem;
+  BorlndmmRegisterLeak RegisterLeak;
+  BorlndmmUnregisterLeak UnregisterLeak;
+  void (*FalharAlocacao)(long k, int persistente);
+  long (*BlocosVivos)();
+  long (*Alocacoes)();
+  long (*LiberacoesRecusadas)();
+  long (*ReferenciasHeap)();
+
+  bool Completo() const;
+};
+
+// The boundary-string layout, as hosts of this run-time know it.
+inline constexpr std::size_t kCabecalho = sizeof(void*) == 8 ? 16 : 12;
+std::uint16_t PaginaCodigo(const char16_t* texto);
+std::uint16_t TamanhoElemento(const char16_t* texto);
+std::int32_t Contagem(const char16_t* texto);
+std::int32_t Comprimento(const char16_t* texto);
+std::u16string_view Vista(const char16_t* texto);
+
+// A counted string with one reference, allocated through borlndmm.
+char16_t* NovoTexto(const Borlndmm& mm, std::u16string_view texto);
+void Referenciar(char16_t* texto);
+// Drops one reference and frees the block through borlndmm at zero.
+void Soltar(const Borlndmm& mm, char16_t* texto);
+
+// A constant string (count -1) in the host's own memory, never freed by
+// anyone; or, with a count given, a block that borlndmm never saw.
+class TextoProprio {
+ public:
+  explicit TextoProprio(std::u16string_view texto, std::int32_t contagem = -1);
+  char16_t* Caracteres() const { return caracteres_; }
+
+ private:
+  std::vector<std::uint32_t> memoria_;
+  char16_t* caracteres_;
+};
+
+// What a failed call raised: a C++ exception on Linux, the module's
+// structured exception on Windows.
+struct Falha {
+  bool houve = false;
+  bool semMemoria = false;   // std::bad_alloc (Linux)
+  unsigned long codigo = 0;  // exception code (Windows)
+  // A fixed buffer: copying the message must not allocate while a test is
+  // failing allocations.
+  char mensagem[256] = {};
+};
+Falha Chamar(Exportada f, char16_t** Result, const char16_t* Params);
+
+std::u16string U16(std::string_view utf8);
+std::string U8(std::u16string_view utf16);
+std::string LerArquivo(const std::string& caminho);
+// Occurrences of `parte` in `texto`.
+std::size_t Contar(std::u16string_view texto, std::u16string_view parte);
+
+}  // namespace hospedeiro
+
+#endif  // QVCONSULTA_TESTS_ABI_HOSPEDEIRO_H_

@@ -1,0 +1,371 @@
+// The module seen from a host: loaded by file name next to the stand-in
+// borlndmm, driven only through its export and borlndmm's entry points.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "FalhaAlocacao.h"
+#include "Hospedeiro.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace hospedeiro;
+
+const std::string kGolden = QVCONSULTA_GOLDEN_DIR;
+
+std::u16string Golden(const std::string& caso, const char* extensao) {
+  return U16(LerArquivo(kGolden + "/" + caso + extensao));
+}
+
+// The origin letters of the branches, in order: each branch's ORIGEM column
+// is a one-letter constant.
+std::string Origens(std::u16string_view sql) {
+  static constexpr std::u16string_view kMarca = u"' as varchar(1)) ORIGEM";
+  std::string origens;
+  for (auto p = sql.find(kMarca); p != sql.npos; p = sql.find(kMarca, p + 1)) {
+    origens += static_cast<char>(sql[p - 1]);
+  }
+  return origens;
+}
+
+class Modulo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(borlndmm_.Carregada()) << borlndmm_.Erro();
+    ASSERT_TRUE(mm_.Completo());
+    ASSERT_TRUE(modulo_.Carregada()) << modulo_.Erro();
+    exportada_ = reinterpret_cast<Exportada>(modulo_.Procurar("DLLConsultaExecutivaGeral"));
+    ASSERT_NE(exportada_, nullptr);
+    vivos_ = mm_.BlocosVivos();
+    recusadas_ = mm_.LiberacoesRecusadas();
+  }
+
+  void TearDown() override {
+    if (!mm_.Completo()) return;
+    mm_.FalharAlocacao(0, 0);
+    EXPECT_EQ(mm_.LiberacoesRecusadas(), recusadas_ + recusasEsperadas_);
+  }
+
+  // Calls the export and expects it to succeed.
+  void Compor(char16_t** Result, const char16_t* Params) {
+    const Falha f = Chamar(exportada_, Result, Params);
+    ASSERT_FALSE(f.houve) << f.mensagem;
+  }
+
+  // The query for `params`, as a new host string; the caller releases it.
+  std::u16string Consulta(const char16_t* params) {
+    char16_t* r = nullptr;
+    Compor(&r, params);
+    std::u16string texto(Vista(r));
+    Soltar(mm_, r);
+    return texto;
+  }
+
+  Biblioteca borlndmm_{QVCONSULTA_BORLNDMM};
+  Borlndmm mm_{borlndmm_};
+  Biblioteca modulo_{QVCONSULTA_MODULO};
+  Exportada exportada_ = nullptr;
+  long vivos_ = 0;
+  long recusadas_ = 0;
+  long recusasEsperadas_ = 0;
+};
+
+TEST_F(Modulo, TakesTheHeapAtLoadAndReleasesItAtUnload) {
+  EXPECT_EQ(mm_.ReferenciasHeap(), 1);
+  modulo_.Descarregar();
+  EXPECT_FALSE(EstaCarregada(QVCONSULTA_MODULO));
+  EXPECT_EQ(mm_.ReferenciasHeap(), 0);
+}
+
+TEST_F(Modulo, HandsOverOneCountedBlockInTheHostLayout) {
+  char16_t* r = nullptr;
+  Compor(&r, nullptr);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(PaginaCodigo(r), 1200);
+  EXPECT_EQ(TamanhoElemento(r), 2);
+  EXPECT_EQ(Contagem(r), 1);
+  ASSERT_GT(Comprimento(r), 0);
+  EXPECT_EQ(r[Comprimento(r)], u'\0');
+  EXPECT_EQ(mm_.BlocosVivos(), vivos_ + 1);
+  // The host frees it at the block start its own layout gives.
+  EXPECT_EQ(mm_.FreeMem(reinterpret_cast<char*>(r) - kCabecalho), 0);
+  EXPECT_EQ(mm_.BlocosVivos(), vivos_);
+}
+
+TEST_F(Modulo, AllocatesTheResultOnceThroughBorlndmm) {
+  char16_t* r = nullptr;
+  const long antes = mm_.Alocacoes();
+  Compor(&r, TextoProprio(Golden("completo", ".json")).Caracteres());
+  EXPECT_EQ(mm_.Alocacoes(), antes + 1);
+  Soltar(mm_, r);
+}
+
+TEST_F(Modulo, EmptyParametersGiveTheThreeFixedBranches) {
+  const std::u16string nulo = Consulta(nullptr);
+  EXPECT_EQ(Origens(nulo), "PVS");
+  EXPECT_EQ(Contar(nulo, u" union "), 2u);
+  EXPECT_EQ(nulo, Golden("vazio", ".sql"));
+  // Null is the empty text; "{}" and text that is no JSON map to defaults too.
+  char16_t* vazioContado = NovoTexto(mm_, u"{}");
+  EXPECT_EQ(Consulta(vazioContado), nulo);
+  Soltar(mm_, vazioContado);
+  EXPECT_EQ(Consulta(TextoProprio(u"not json").Caracteres()), nulo);
+  EXPECT_EQ(mm_.BlocosVivos(), vivos_);
+}
+
+TEST_F(Modulo, LeavesConstantParametersUncounted) {
+  const std::u16string json = Golden("mensal", ".json");
+  const TextoProprio constante(json);
+  char16_t* r = nullptr;
+  Compor(&r, constante.Caracteres());
+  EXPECT_EQ(Contagem(constante.Caracteres()), -1);
+  EXPECT_EQ(Vista(constante.Caracteres()), json);
+  EXPECT_EQ(U8(Vista(r)), U8(Golden("mensal", ".sql")));
+  EXPECT_EQ(mm_.BlocosVivos(), vivos_ + 1);
+  Soltar(mm_, r);
+}
+
+TEST_F(Modulo, GivesCountedParametersBackAtTheirCount) {
+  const std::u16string json = Golden("filtros", ".json");
+  for (const int referencias : {1, 3}) {
+    SCOPED_TRACE(referencias);
+    char16_t* params = NovoTexto(mm_, json);
+    for (int i = 1; i < referencias; ++i) Referenciar(params);
+    char16_t* r = nullptr;
+    Compor(&r, params);
+    EXPECT_EQ(Contagem(params), referencias);
+    EXPECT_EQ(Vista(params), json);
+    EXPECT_EQ(Vista(r), Golden("filtros", ".sql"));
+    Soltar(mm_, r);
+    for (int i = 0; i < referencias; ++i) Soltar(mm_, params);
+    EXPECT_EQ(mm_.BlocosVivos(), vivos_);
+  }
+}
+
+TEST_F(Modulo, SecondCallIntoTheSameVariableReleasesTheFirstText) {
+  char16_t* r = nullptr;
+  Compor(&r, nullptr);
+  char16_t* primeiro = r;
+  Referenciar(primeiro);  // the host keeps a copy of the first text
+  Compor(&r, TextoProprio(Golden("db2", ".json")).Caracteres());
+  ASSERT_NE(r, primeiro);
+  EXPECT_EQ(Contagem(r), 1);
+  EXPECT_EQ(Contagem(primeiro), 1);
+  EXPECT_EQ(Vista(r), Golden("db2", ".sql"));
+  EXPECT_EQ(Vista(primeiro), Golden("vazio", ".sql"));
+  EXPECT_EQ(mm_.BlocosVivos(), vivos_ + 2);
+  Soltar(mm_, primeiro);
+  EXPECT_EQ(mm_.BlocosVivos(), vivos_ + 1);
+  // Without the host's copy, the old text goes with the call.
+  Compor(&r, nullptr);
+  EXPECT_EQ(mm_.BlocosVivos(), vivos_ + 1);
+  Soltar(mm_, r);
+  EXPECT_EQ(mm_.BlocosVivos(), vivos_);
+}
+
+TEST_F(Modulo, LeavesAConstantOldResultAlone) {
+  const TextoProprio antigo(u"old text");
+  char16_t* r = antigo.Caracteres();
+  Compor(&r, nullptr);
+  EXPECT_NE(r, antigo.Caracteres());
+  EXPECT_EQ(Contagem(antigo.Caracteres()), -1);
+  EXPECT_EQ(Vista(antigo.Caracteres()), u"old text");
+  Soltar(mm_, r);
+  EXPECT_EQ(mm_.BlocosVivos(), vivos_);
+}
+
+TEST_F(Modulo, FlagsAddTheirBranchesInOrder) {
+  // Every member is given (the mapping stops at the first missing one); the
+  // flags named in a case are switched on.
+  const std::string base = LerArquivo(kGolden + "/basico.json");
+  struct Caso {
+    std::vector<std::string> flags;
+    std::string origens;
+  };
+  const Caso casos[] = {
+      {{}, "PVS"},
+      {{"VendaDireta"}, "PVVS"},
+      {{"VendasInternas"}, "PVSS"},
+      {{"OutrosServicos"}, "PVSL"},
+      {{"nf_honda"}, "PVSS"},
+      {{"OutrosServicosDevolucao"}, "PVSL"},
+      {{"VendaDireta", "VendasInternas", "OutrosServicos", "nf_honda", "OutrosServicosDevolucao"},
+       "PVVSSLSL"},
+  };
+  for (const Caso& c : casos) {
+    std::string json = base;
+    std::string nomes;
+    for (const std::string& flag : c.flags) {
+      const std::string desligada = "\"" + flag + "\": false";
+      const auto p = json.find(desligada);
+      ASSERT_NE(p, json.npos) << flag;
+      json.replace(p, desligada.size(), "\"" + flag + "\": true");
+      nomes += flag + " ";
+    }
+    SCOPED_TRACE(nomes);
+    const std::u16string sql = Consulta(TextoProprio(U16(json)).Caracteres());
+    EXPECT_EQ(Origens(sql), c.origens);
+    EXPECT_EQ(Contar(sql, u" union "), c.origens.size() - 1);
+  }
+}
+
+TEST_F(Modulo, MatchesEveryGoldenQuery) {
+  std::vector<fs::path> casos;
+  for (const auto& e : fs::directory_iterator(kGolden)) {
+    if (e.path().extension() == ".json") casos.push_back(e.path());
+  }
+  std::sort(casos.begin(), casos.end());
+  ASSERT_FALSE(casos.empty()) << "no golden case in " << kGolden;
+  for (const fs::path& json : casos) {
+    SCOPED_TRACE(json.filename().string());
+    fs::path sql = json;
+    sql.replace_extension(".sql");
+    char16_t* params = NovoTexto(mm_, U16(LerArquivo(json.string())));
+    char16_t* r = nullptr;
+    Compor(&r, params);
+    EXPECT_EQ(U8(Vista(r)), LerArquivo(sql.string()));
+    Soltar(mm_, r);
+    Soltar(mm_, params);
+  }
+  EXPECT_EQ(mm_.BlocosVivos(), vivos_);
+}
+
+// One failure loop in SQLite's manner: fail the k-th allocation of a call
+// for k = 1, 2, ... until the call succeeds, once failing only the k-th and
+// once every allocation from the k-th on. Every failed call must leave the
+// result variable and the parameter text as they were and nothing alive.
+template <class Falhar, class Vivas>
+void LacoDeFalhas(Exportada exportada, const Borlndmm& mm, Falhar falhar, Vivas vivas) {
+  const std::u16string esperado = Golden("completo", ".sql");
+  for (const bool persistente : {false, true}) {
+    SCOPED_TRACE(persistente ? "failing from the k-th on" : "failing the k-th only");
+    char16_t* params = NovoTexto(mm, Golden("completo", ".json"));
+    char16_t* antigo = NovoTexto(mm, u"previous result");
+    const long blocos = mm.BlocosVivos();
+    const long outras = vivas();
+    long k = 1;
+    for (;; ++k) {
+      SCOPED_TRACE(k);
+      char16_t* r = antigo;
+      falhar(k, persistente);
+      const Falha f = Chamar(exportada, &r, params);
+      falhar(0, false);
+      if (!f.houve) {
+        EXPECT_EQ(Vista(r), esperado);
+        EXPECT_EQ(Contagem(r), 1);
+        Soltar(mm, r);
+        break;
+      }
+#ifdef _WIN32
+      EXPECT_EQ(f.codigo, kCodigoFalha);
+#else
+      EXPECT_TRUE(f.semMemoria);
+#endif
+      EXPECT_NE(f.mensagem[0], '\0');
+      ASSERT_EQ(r, antigo);
+      EXPECT_EQ(Contagem(antigo), 1);
+      EXPECT_EQ(Contagem(params), 1);
+      EXPECT_EQ(mm.BlocosVivos(), blocos);
+      EXPECT_EQ(vivas(), outras);
+      ASSERT_LT(k, 100000) << "the call never succeeded";
+    }
+    EXPECT_GT(k, 1) << "no allocation was failed";
+    Soltar(mm, params);
+    // The successful call released the old result.
+    EXPECT_EQ(mm.BlocosVivos(), blocos - 2);
+  }
+}
+
+TEST_F(Modulo, RefusedBorlndmmAllocationsLeaveEverythingAsItWas) {
+  LacoDeFalhas(
+      exportada_, mm_, [this](long k, bool p) { mm_.FalharAlocacao(k, p ? 1 : 0); },
+      [] { return 0L; });
+  EXPECT_EQ(mm_.BlocosVivos(), vivos_);
+}
+
+TEST_F(Modulo, FailedCoreAllocationsLeaveEverythingAsItWas) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the DLL carries its own C++ run-time: its operator new is not the host's";
+#else
+  LacoDeFalhas(
+      exportada_, mm_, [](long k, bool p) { falha_alocacao::Falhar(k, p); },
+      [] { return falha_alocacao::Vivas(); });
+  EXPECT_EQ(mm_.BlocosVivos(), vivos_);
+#endif
+}
+
+TEST_F(Modulo, ReportsAnOldResultBorlndmmRefuses) {
+  // A counted block that borlndmm never handed out.
+  const TextoProprio estranho(u"not from borlndmm", 1);
+  char16_t* r = estranho.Caracteres();
+  const Falha f = Chamar(exportada_, &r, nullptr);
+  ASSERT_TRUE(f.houve);
+  EXPECT_STREQ(f.mensagem, "Invalid pointer operation");
+#ifdef _WIN32
+  EXPECT_EQ(f.codigo, kCodigoFalha);
+#else
+  EXPECT_FALSE(f.semMemoria);
+#endif
+  // The new text was stored before the old one was let go.
+  ASSERT_NE(r, estranho.Caracteres());
+  EXPECT_EQ(Vista(r), Golden("vazio", ".sql"));
+  Soltar(mm_, r);
+  recusasEsperadas_ = 1;
+  EXPECT_EQ(mm_.LiberacoesRecusadas(), recusadas_ + 1);
+  EXPECT_EQ(mm_.BlocosVivos(), vivos_);
+}
+
+TEST_F(Modulo, ReportsOutOfMemoryWithItsMessage) {
+  char16_t* r = nullptr;
+  mm_.FalharAlocacao(1, 0);
+  const Falha f = Chamar(exportada_, &r, nullptr);
+  ASSERT_TRUE(f.houve);
+  EXPECT_STREQ(f.mensagem, "Out of memory");
+  EXPECT_EQ(r, nullptr);
+}
+
+TEST_F(Modulo, EightThreadsShareOneConstantAndOneCountedText) {
+  const std::u16string jsonConstante = Golden("mensal", ".json");
+  const std::u16string jsonContado = Golden("completo", ".json");
+  const std::u16string esperadoConstante = Golden("mensal", ".sql");
+  const std::u16string esperadoContado = Golden("completo", ".sql");
+  const TextoProprio constante(jsonConstante);
+  char16_t* contado = NovoTexto(mm_, jsonContado);
+  constexpr int kThreads = 8;
+  constexpr int kChamadas = 2000;
+  std::atomic<int> erradas{0};
+  std::atomic<int> falhas{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      char16_t* r = nullptr;
+      for (int i = 0; i < kChamadas; ++i) {
+        const bool usarConstante = (i + t) % 2 == 0;
+        if (Chamar(exportada_, &r, usarConstante ? constante.Caracteres() : contado).houve) {
+          ++falhas;
+          continue;
+        }
+        if (Vista(r) != (usarConstante ? esperadoConstante : esperadoContado)) ++erradas;
+        if (i % 3 == 0) {  // sometimes the next call releases it
+          Soltar(mm_, r);
+          r = nullptr;
+        }
+      }
+      Soltar(mm_, r);
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(falhas.load(), 0);
+  EXPECT_EQ(erradas.load(), 0);
+  EXPECT_EQ(Contagem(contado), 1);
+  EXPECT_EQ(Contagem(constante.Caracteres()), -1);
+  Soltar(mm_, contado);
+  EXPECT_EQ(mm_.BlocosVivos(), vivos_);
+}
+
+}  // namespace
