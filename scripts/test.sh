@@ -15,6 +15,10 @@ run_preset() {
   ctest --preset "$preset" -j"$jobs"
 }
 
+# A private PostgreSQL cluster for the database tests of both runs; it is
+# stopped and removed when this script ends, however it ends.
+source scripts/pg.sh
+
 run_preset asan
 
 # The 32-bit Windows build: its tests run under Wine, in a throwaway prefix

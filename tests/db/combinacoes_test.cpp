@@ -1,0 +1,200 @@
+// Every combination of the switches composes a query that PostgreSQL runs in
+// both deduction forms and SQLite runs in the expression form, and all three
+// answer with the same rows. Only the texts the caller makes invalid (an
+// empty period, an empty deduction expression) are refused.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bancos.h"
+#include "parametros_teste.h"
+
+namespace qvconsulta::teste {
+namespace {
+
+constexpr std::u16string_view kEmpresas = u"1.1,1.2";
+constexpr std::u16string_view kDepartamentos =
+    u"1.1.1,1.1.2,1.1.3,1.1.4,1.1.5,1.2.1,1.2.3,2.1.1,2.1.2,2.1.3,2.1.4";
+constexpr std::u16string_view kTimes = u"1.1.1,1.2.1";
+
+// The design. The eight flags (the five that add branches, and
+// Separa_Val_Industrializacao, Nao_Subtrair_Franquia, SomarPCC_Servicos) run
+// through all 256 combinations, each in both deduction forms. The six other
+// switches (ConsiderarRevenda, one or three periods, the transaction and
+// cost-line lists, EmpresaRevenda, Departamento, Times) would make 64 times
+// as many queries, more than a minute on two cores, so each flag combination
+// meets 8 of their 64 combinations: the fractional factorial
+// (a, b, c, a+b, a+c, b+c) over GF(2), shifted by a coset (x, y, z) that is
+// a linear function of the flags. Within each 8 every pair of the six
+// switches takes all four values; over the flags every one of the 64 meets
+// 32 flag combinations, within which every pair of flags takes all four
+// values (the three coset equations and their sums involve at least three
+// flags each).
+enum Bandeira : unsigned {
+  kVendaDireta = 1u << 0,
+  kVendasInternas = 1u << 1,
+  kOutrosServicos = 1u << 2,
+  kHonda = 1u << 3,
+  kDevolucao = 1u << 4,
+  kIndustrializacao = 1u << 5,
+  kFranquia = 1u << 6,
+  kSomarPcc = 1u << 7,
+};
+constexpr unsigned kBandeiras = 256;
+
+bool Paridade(unsigned bits) { return (std::popcount(bits) & 1) != 0; }
+
+struct Coset {
+  bool x, y, z;
+};
+
+Coset CosetDe(unsigned bandeiras) {
+  return {Paridade(bandeiras & (kVendaDireta | kHonda | kIndustrializacao | kFranquia)),
+          Paridade(bandeiras & (kVendasInternas | kHonda | kDevolucao | kSomarPcc)),
+          Paridade(bandeiras &
+                   (kOutrosServicos | kDevolucao | kIndustrializacao | kFranquia | kSomarPcc))};
+}
+
+// The expression form of one combination; its DB2 twin differs only in
+// BancoDados. a is ConsiderarRevenda, b three periods, c the lists: the
+// transaction lists and the excluded cost lines travel together, each a
+// plain fragment whose presence changes one clause.
+TConsultaGeralPar Combinar(unsigned bandeiras, bool a, bool b, bool c) {
+  const Coset k = CosetDe(bandeiras);
+  TConsultaGeralPar par = ParametrosBase();
+  par.VendaDireta = (bandeiras & kVendaDireta) != 0;
+  par.VendasInternas = (bandeiras & kVendasInternas) != 0;
+  par.OutrosServicos = (bandeiras & kOutrosServicos) != 0;
+  par.nf_honda = (bandeiras & kHonda) != 0;
+  par.OutrosServicosDevolucao = (bandeiras & kDevolucao) != 0;
+  par.Separa_Val_Industrializacao = (bandeiras & kIndustrializacao) != 0;
+  par.Nao_Subtrair_Franquia = (bandeiras & kFranquia) != 0;
+  par.SomarPCC_Servicos = (bandeiras & kSomarPcc) != 0;
+  par.ConsiderarRevenda = a ? 1 : 0;
+  if (b) {
+    par.Periodo = kSegunda;
+    par.Periodo2 = kQuarta;
+    par.Periodo3 = kSegundaSeguinte;
+  }
+  if (c) {
+    par.Transacoes = u"'P32','P33','V32'";
+    par.Transacao_DescLivre = u"'L21','L22'";
+    par.Transacao_DescLivreDevolucao = u"'L32'";
+  } else {
+    par.LinhasExcluidas.clear();
+  }
+  par.DeducoesVeiculos = DeducoesEquivalentes(par.LinhasExcluidas);
+  if (a ^ b ^ k.x) par.EmpresaRevenda = kEmpresas;
+  if (a ^ c ^ k.y) par.Departamento = kDepartamentos;
+  if (b ^ c ^ k.z) par.Times = kTimes;
+  return par;
+}
+
+std::vector<std::string> ColunasEsperadas(bool industrializacao) {
+  std::vector<std::string> colunas = {"ORIGEM", "EMPRESA", "REVENDA", "DTA_ENTRADA_SAIDA", "TIPO"};
+  if (industrializacao) colunas.push_back("TIPO_INDUSTRIALIZACAO");
+  colunas.insert(colunas.end(), {"NUMERO_NOTAS", "VALOR_VENDA", "VAL_DEDUCAO"});
+  return colunas;
+}
+
+class Combinacoes : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    postgres_ = AbrirPostgres(motivo_);
+    sqlite_ = AbrirSqlite();
+  }
+  static void TearDownTestSuite() {
+    postgres_.reset();
+    sqlite_.reset();
+  }
+
+  // Runs `sql` on `banco`; a refusal is a failure that names the engine, the
+  // parameters and (for the first few) the text.
+  bool Rodar(Banco& banco, const TConsultaGeralPar& par, const std::string& sql,
+             Resultado& resultado) {
+    try {
+      resultado = banco.Consultar(sql);
+      return true;
+    } catch (const ErroBanco& erro) {
+      ADD_FAILURE() << banco.Nome() << " refused the query: " << erro.what()
+                    << "\nparameters: " << Descrever(par)
+                    << (++recusas_ <= 3 ? "\nquery: " + sql : std::string());
+      return false;
+    }
+  }
+
+  // Every flag combination with both values of c, for the given a and b.
+  void VerificarTodas(bool considerar_revenda, bool tres_periodos) {
+    for (unsigned indice = 0; indice < 2 * kBandeiras; ++indice) {
+      const TConsultaGeralPar expressao =
+          Combinar(indice / 2, considerar_revenda, tres_periodos, indice % 2 != 0);
+      SCOPED_TRACE(Descrever(expressao));
+      const auto colunas = ColunasEsperadas(expressao.Separa_Val_Industrializacao);
+
+      Resultado no_sqlite;
+      const std::string sql = Sql(expressao);
+      if (!Rodar(*sqlite_, expressao, sql, no_sqlite)) continue;
+      ASSERT_EQ(no_sqlite.colunas, colunas);
+      ASSERT_FALSE(no_sqlite.linhas.empty());
+      if (!postgres_) continue;
+
+      Resultado no_postgres;
+      if (Rodar(*postgres_, expressao, sql, no_postgres)) {
+        ASSERT_EQ(no_postgres.colunas, colunas);
+        ASSERT_EQ(no_postgres.linhas, no_sqlite.linhas);
+      }
+      const TConsultaGeralPar db2 = NaFormaDB2(expressao);
+      Resultado na_forma_db2;
+      if (Rodar(*postgres_, db2, Sql(db2), na_forma_db2)) {
+        ASSERT_EQ(na_forma_db2.colunas, colunas);
+        ASSERT_EQ(na_forma_db2.linhas, no_sqlite.linhas);
+      }
+    }
+    if (!postgres_) GTEST_SKIP() << "checked on SQLite only: " << motivo_;
+  }
+
+  static inline std::unique_ptr<Banco> postgres_;
+  static inline std::unique_ptr<Banco> sqlite_;
+  static inline std::string motivo_;
+  int recusas_ = 0;
+};
+
+TEST_F(Combinacoes, OnePeriodPlainColumns) { VerificarTodas(false, false); }
+TEST_F(Combinacoes, OnePeriodOriginColumns) { VerificarTodas(true, false); }
+TEST_F(Combinacoes, ThreePeriodsPlainColumns) { VerificarTodas(false, true); }
+TEST_F(Combinacoes, ThreePeriodsOriginColumns) { VerificarTodas(true, true); }
+
+// The texts the caller makes invalid: the database refuses them.
+TEST_F(Combinacoes, EmptyPeriodIsRefused) {
+  for (const unsigned bandeiras : {0u, kBandeiras - 1}) {
+    TConsultaGeralPar par = Combinar(bandeiras, false, false, true);
+    par.Periodo.clear();
+    SCOPED_TRACE(Descrever(par));
+    EXPECT_THROW(sqlite_->Consultar(Sql(par)), ErroBanco);
+    if (!postgres_) continue;
+    EXPECT_THROW(postgres_->Consultar(Sql(par)), ErroBanco);
+    EXPECT_THROW(postgres_->Consultar(Sql(NaFormaDB2(par))), ErroBanco);
+  }
+  if (!postgres_) GTEST_SKIP() << "checked on SQLite only: " << motivo_;
+}
+
+// In the expression form the lone word VAL_DEDUCAO names no column; the DB2
+// form does not read DeducoesVeiculos at all.
+TEST_F(Combinacoes, EmptyDeductionExpressionIsRefusedOutsideDb2) {
+  for (const unsigned bandeiras : {0u, kBandeiras - 1}) {
+    TConsultaGeralPar par = Combinar(bandeiras, false, false, true);
+    par.DeducoesVeiculos.clear();
+    SCOPED_TRACE(Descrever(par));
+    EXPECT_THROW(sqlite_->Consultar(Sql(par)), ErroBanco);
+    if (!postgres_) continue;
+    EXPECT_THROW(postgres_->Consultar(Sql(par)), ErroBanco);
+    EXPECT_NO_THROW(postgres_->Consultar(Sql(NaFormaDB2(par))));
+  }
+  if (!postgres_) GTEST_SKIP() << "checked on SQLite only: " << motivo_;
+}
+
+}  // namespace
+}  // namespace qvconsulta::teste

@@ -1,0 +1,44 @@
+// Parameters the database tests compose their queries from.
+#ifndef QVCONSULTA_TESTS_DB_PARAMETROS_TESTE_H_
+#define QVCONSULTA_TESTS_DB_PARAMETROS_TESTE_H_
+
+#include <string>
+#include <string_view>
+
+#include "qvconsulta/uClassesCompartilhadas.h"
+
+namespace qvconsulta::teste {
+
+// The report period of the fixture: Monday to Wednesday.
+inline constexpr std::u16string_view kSemana = u"'2024-03-04' and '2024-03-06'";
+// Three periods: Monday, Wednesday and the next Monday; Tuesday is left out.
+inline constexpr std::u16string_view kSegunda = u"'2024-03-04' and '2024-03-04'";
+inline constexpr std::u16string_view kQuarta = u"'2024-03-06' and '2024-03-06'";
+inline constexpr std::u16string_view kSegundaSeguinte = u"'2024-03-11' and '2024-03-11'";
+
+// Leaves the delivery-review line of the cost formula out of the deduction.
+inline constexpr std::u16string_view kSemLinhaRevisao = u" AND VFL.LINHA_FORMULA <> 5";
+
+// A deduction expression for the non-DB2 form that computes what the DB2
+// form's lateral subquery computes with the same `linhas_excluidas`: per
+// invoice line the invoiced vehicle's active cost entries, '+' lines added
+// and '-' lines subtracted, summed over the group, 0 when there are none.
+std::u16string DeducoesEquivalentes(std::u16string_view linhas_excluidas);
+
+// Period of the week, default company and branch 1.1 for direct sales, the
+// expression form with the deduction equivalent to the DB2 form, the
+// delivery-review line excluded; every flag off and every filter empty.
+TConsultaGeralPar ParametrosBase();
+
+// The same record in the DB2 form.
+TConsultaGeralPar NaFormaDB2(TConsultaGeralPar par);
+
+// The fields that differ from the defaults, readable, for failure messages.
+std::string Descrever(const TConsultaGeralPar& par);
+
+// The composed query, as UTF-8 for the databases.
+std::string Sql(const TConsultaGeralPar& par);
+
+}  // namespace qvconsulta::teste
+
+#endif  // QVCONSULTA_TESTS_DB_PARAMETROS_TESTE_H_
