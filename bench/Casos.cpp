@@ -1,0 +1,113 @@
+// Parameter texts for the benchmarks, from the shipped examples.
+#include "Casos.h"
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string_view>
+#include <type_traits>
+
+#include "Utf8.h"
+
+namespace qvconsulta::bancada {
+namespace {
+
+std::u16string Utf16(std::string_view utf8) {
+  std::size_t posicao = 0;
+  std::optional<std::u16string> s = ferramenta::DeUtf8(utf8, posicao);
+  if (!s) throw std::runtime_error("invalid UTF-8 in a benchmark case");
+  return *s;
+}
+
+std::u16string LerExemplo(const char* arquivo) {
+  const std::string caminho = std::string(QVCONSULTA_EXEMPLOS_DIR) + "/" + arquivo;
+  std::ifstream f(caminho, std::ios::binary);
+  if (!f) throw std::runtime_error("cannot read " + caminho);
+  return Utf16(std::string(std::istreambuf_iterator<char>(f), {}));
+}
+
+TConsultaGeralPar SemFlags() {
+  TConsultaGeralPar par = TConsultaGeralPar::FromJson(LerExemplo("mensal.json"));
+  par.VendasInternas = false;
+  par.Separa_Val_Industrializacao = false;
+  par.nf_honda = false;
+  par.Nao_Subtrair_Franquia = false;
+  par.SomarPCC_Servicos = false;
+  par.VendaDireta = false;
+  par.OutrosServicos = false;
+  par.OutrosServicosDevolucao = false;
+  return par;
+}
+
+// Company 100 to 999, branch 10 to 99: every key has six characters.
+std::u16string Chave(std::size_t i) {
+  std::string s = std::to_string(100 + i % 900) + "." + std::to_string(10 + i / 900 % 90);
+  return std::u16string(s.begin(), s.end());
+}
+
+}  // namespace
+
+std::vector<Caso> CasosChamada() {
+  return {{"sem_flags", ParaJson(SemFlags())},
+          {"mensal", LerExemplo("mensal.json")},
+          {"db2", LerExemplo("db2.json")}};
+}
+
+std::u16string ListaChaves(std::size_t n) {
+  std::u16string lista;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i != 0) lista += u',';
+    lista += Chave(i);
+  }
+  return lista;
+}
+
+std::u16string ListaChavesAspas(std::size_t n) {
+  std::u16string lista;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i != 0) lista += u',';
+    const std::u16string chave = Chave(i);
+    const std::size_t ponto = chave.find(u'.');
+    lista += u"\"" + chave.substr(0, ponto) + u".'A \"\"" + chave.substr(ponto + 1) + u"\"\", B'\"";
+  }
+  return lista;
+}
+
+std::u16string JsonComChaves(std::size_t n) {
+  TConsultaGeralPar par = SemFlags();
+  par.EmpresaRevenda = ListaChaves(n);
+  return ParaJson(par);
+}
+
+std::u16string JsonComPeriodo(std::size_t n) {
+  TConsultaGeralPar par = TConsultaGeralPar::FromJson(LerExemplo("mensal.json"));
+  constexpr std::u16string_view kFaixa = u"'2024-03-01' and '2024-03-31' ";
+  par.Periodo.clear();
+  while (par.Periodo.size() < n) par.Periodo += kFaixa;
+  par.Periodo.resize(n);
+  return ParaJson(par);
+}
+
+std::u16string ParaJson(const TConsultaGeralPar& par) {
+  std::ostringstream json;
+  const char* separador = "{\n";
+  VisitarCampos(par, [&](std::u16string_view nome, const auto& campo) {
+    json << separador << "  " << ferramenta::JsonTexto(nome) << ": ";
+    using Tipo = std::remove_cvref_t<decltype(campo)>;
+    if constexpr (std::is_same_v<Tipo, bool>) {
+      json << (campo ? "true" : "false");
+    } else if constexpr (std::is_same_v<Tipo, std::int32_t>) {
+      json << campo;
+    } else {
+      json << ferramenta::JsonTexto(campo);
+    }
+    separador = ",\n";
+  });
+  json << "\n}\n";
+  return Utf16(json.str());
+}
+
+}  // namespace qvconsulta::bancada

@@ -1,0 +1,41 @@
+// The parameter texts the benchmarks run on.
+#ifndef QVCONSULTA_BENCH_CASOS_H_
+#define QVCONSULTA_BENCH_CASOS_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "qvconsulta/uClassesCompartilhadas.h"
+
+namespace qvconsulta::bancada {
+
+struct Caso {
+  std::string nome;
+  std::u16string json;
+};
+
+// The calls a host makes every month: "mensal" is examples/mensal.json (every
+// branch, with company, department and team lists); "sem_flags" is the same
+// text with every flag off (the three branches that are always present);
+// "db2" is examples/db2.json (the vehicle branch's DB2 form).
+std::vector<Caso> CasosChamada();
+
+// A list of `n` company.branch keys, all of the same width ("123.45"), so
+// that the work per key does not change with `n`.
+std::u16string ListaChaves(std::size_t n);
+// The same keys quoted, each holding blanks, a comma and doubled quotes
+// ("123.'A ""45"", B'"), for the reader's quoted items.
+std::u16string ListaChavesAspas(std::size_t n);
+
+// "sem_flags" with ListaChaves(n) as its company/branch list.
+std::u16string JsonComChaves(std::size_t n);
+// "mensal" with a period fragment of `n` code units.
+std::u16string JsonComPeriodo(std::size_t n);
+
+// A parameter text with all 23 members, as a host writes one.
+std::u16string ParaJson(const TConsultaGeralPar& par);
+
+}  // namespace qvconsulta::bancada
+
+#endif  // QVCONSULTA_BENCH_CASOS_H_

@@ -1,0 +1,80 @@
+// The naive baseline must write the library's text, byte for byte, or the
+// benchmarks would compare different work.
+#include "ComposicaoIngenua.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Casos.h"
+#include "Utf8.h"
+#include "qvconsulta/ZebUtils.h"
+#include "qvconsulta/uConsulta.h"
+
+namespace qvconsulta::bancada {
+namespace {
+
+using ferramenta::ParaUtf8;
+
+std::vector<Caso> CasosGolden() {
+  std::vector<Caso> casos;
+  for (const auto& entrada : std::filesystem::directory_iterator(QVCONSULTA_GOLDEN_DIR)) {
+    if (entrada.path().extension() != ".json") continue;
+    std::ifstream f(entrada.path(), std::ios::binary);
+    const std::string utf8(std::istreambuf_iterator<char>(f), {});
+    std::size_t posicao = 0;
+    casos.push_back({entrada.path().filename().string(), *ferramenta::DeUtf8(utf8, posicao)});
+  }
+  return casos;
+}
+
+TEST(ComposicaoIngenua, WritesTheLibrarysQueryForEveryBenchmarkedAndGoldenCase) {
+  std::vector<Caso> casos = CasosChamada();
+  for (Caso& c : CasosGolden()) casos.push_back(std::move(c));
+  casos.push_back({"1000 keys", JsonComChaves(1000)});
+  casos.push_back({"period of 4096", JsonComPeriodo(4096)});
+  ASSERT_GT(casos.size(), 10u);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const TConsultaGeralPar par = TConsultaGeralPar::FromJson(c.json);
+    EXPECT_EQ(ParaUtf8(ComporConsultaIngenua(par)), ParaUtf8(ComporConsulta(par)));
+  }
+}
+
+TEST(MontarFiltroChavesIngenuo, WritesTheLibrarysFilterForEveryList) {
+  const std::u16string listas[] = {u"1.2,3.4",
+                                   u"1.2, 3.4",
+                                   u"1.2 3.4",
+                                   u"1 .2",
+                                   u"1.2,,3.4",
+                                   u"1.2,",
+                                   u"1.2, ",
+                                   u",1.2",
+                                   u"7",
+                                   u"1.2.3",
+                                   u"\"1 2.3,4\"x,5",
+                                   u"\"1\"\".2\"",
+                                   u"\"1.2",
+                                   u"'A'.'B'",
+                                   u"\t1.2\r\n3.4",
+                                   std::u16string(u"1.2\0,3.4", 8),
+                                   ListaChaves(1000),
+                                   ListaChavesAspas(1000)};
+  for (const std::u16string& lista : listas) {
+    SCOPED_TRACE(ParaUtf8(lista.substr(0, 60)));
+    for (std::initializer_list<std::u16string_view> colunas :
+         {std::initializer_list<std::u16string_view>{u"FMC.EMPRESA", u"FMC.REVENDA"},
+          std::initializer_list<std::u16string_view>{u"A", u"B", u"C"}}) {
+      EXPECT_EQ(ParaUtf8(MontarFiltroChavesIngenuo(colunas, lista)),
+                ParaUtf8(MontarFiltroChaves(colunas, lista)));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qvconsulta::bancada

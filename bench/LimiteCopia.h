@@ -1,0 +1,23 @@
+// The copy limit: how fast this machine copies bytes with memcpy.
+#ifndef QVCONSULTA_BENCH_LIMITECOPIA_H_
+#define QVCONSULTA_BENCH_LIMITECOPIA_H_
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace qvconsulta::bancada {
+
+struct TaxaCopia {
+  std::size_t bloco;         // bytes per memcpy
+  double bytes_por_segundo;  // the best of the repetitions
+};
+
+// Copies blocks of each size back to back until `bytes_por_medida` bytes have
+// moved, `repeticoes` times, and keeps each size's best rate.
+std::vector<TaxaCopia> MedirCopia(std::span<const std::size_t> blocos, std::size_t bytes_por_medida,
+                                  int repeticoes);
+
+}  // namespace qvconsulta::bancada
+
+#endif  // QVCONSULTA_BENCH_LIMITECOPIA_H_

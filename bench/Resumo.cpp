@@ -1,0 +1,164 @@
+#include "Resumo.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+namespace qvconsulta::bancada {
+namespace {
+
+std::string Formatar(const char* formato, double valor) {
+  char s[64];
+  std::snprintf(s, sizeof s, formato, valor);
+  return s;
+}
+
+std::string Tamanho(std::size_t bytes) {
+  return bytes >= (1 << 20) ? std::to_string(bytes >> 20) + " MiB"
+                            : std::to_string(bytes >> 10) + " KiB";
+}
+
+}  // namespace
+
+std::string DescreverLimite(const TaxaCopia& melhor) {
+  return Formatar("%.1f GB/s", melhor.bytes_por_segundo / 1e9) + ", memcpy of " +
+         Tamanho(melhor.bloco) + " blocks";
+}
+
+std::string DescreverLimite(const std::vector<TaxaCopia>& taxas, const TaxaCopia& melhor) {
+  std::string s = DescreverLimite(melhor) + " (GB/s by block:";
+  for (const TaxaCopia& t : taxas) {
+    s += " " + Tamanho(t.bloco) + " " + Formatar("%.1f", t.bytes_por_segundo / 1e9);
+  }
+  return s + ")";
+}
+
+Resumo::Resumo(const TaxaCopia& limite)
+    : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular), limite_(limite) {}
+
+void Resumo::ReportRuns(const std::vector<Run>& runs) {
+  for (const Run& r : runs) {
+    if (r.error_occurred) {
+      erro_ = true;
+      continue;
+    }
+    Medicao& m = medicoes_[r.benchmark_name()];
+    const double tempo = r.threads > 1 ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
+    m.ns_por_chamada = tempo * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+    for (const auto& [nome, contador] : r.counters) m.contadores[nome] = contador.value;
+  }
+  ConsoleReporter::ReportRuns(runs);
+}
+
+const Resumo::Medicao* Resumo::Achar(const std::string& nome) const {
+  auto it = medicoes_.find(nome + "_median");
+  if (it == medicoes_.end()) it = medicoes_.find(nome);
+  return it == medicoes_.end() ? nullptr : &it->second;
+}
+
+double Resumo::Contador(const std::string& nome, const char* contador) const {
+  const Medicao* m = Achar(nome);
+  if (m == nullptr) return NAN;
+  auto it = m->contadores.find(contador);
+  return it == m->contadores.end() ? NAN : it->second;
+}
+
+std::map<std::uint64_t, double> Resumo::Serie(const std::string& familia) const {
+  std::map<std::uint64_t, double> serie;
+  const std::string prefixo = familia + "/";
+  for (const auto& [nome, m] : medicoes_) {
+    if (nome.compare(0, prefixo.size(), prefixo) != 0) continue;
+    const std::string resto = nome.substr(prefixo.size());
+    if (resto.empty() || resto.find_first_not_of("0123456789") != std::string::npos) continue;
+    serie[std::stoull(resto)] = Achar(nome)->ns_por_chamada;
+  }
+  return serie;
+}
+
+void Resumo::Imprimir(const std::vector<Caso>& casos) const {
+  std::ostream& out = GetOutputStream();
+  out << "\nSummary (copy limit " << DescreverLimite(limite_) << ")\n";
+
+  auto linha_casos = [&](const char* titulo, auto valor) {
+    std::string s;
+    for (const Caso& c : casos) {
+      const std::string v = valor(c.nome);
+      if (!v.empty()) s += "  " + c.nome + " " + v;
+    }
+    if (!s.empty()) out << titulo << ":" << s << "\n";
+  };
+  auto razao = [](double v) { return std::isnan(v) ? std::string() : Formatar("%.2fx", v); };
+  auto tempo = [&](const std::string& nome) {
+    const Medicao* m = Achar(nome);
+    return m == nullptr ? NAN : m->ns_por_chamada;
+  };
+
+  linha_casos("composition alone over the copy limit (target 2x)",
+              [&](const std::string& c) { return razao(Contador("Composicao/" + c, "x_copia")); });
+  linha_casos("whole call through the export over the copy limit (target 4x)",
+              [&](const std::string& c) { return razao(Contador("Exportada/" + c, "x_copia")); });
+  linha_casos("JSON mapping alone over the copy limit",
+              [&](const std::string& c) { return razao(Contador("Mapeamento/" + c, "x_copia")); });
+  linha_casos("allocations per call of the export, operator new + borlndmm (target 2)",
+              [&](const std::string& c) {
+                const double n = Contador("Exportada/" + c, "aloc");
+                const double b = Contador("Exportada/" + c, "borlndmm");
+                return std::isnan(n) ? std::string()
+                                     : Formatar("%.0f", n) + " + " + Formatar("%.0f", b);
+              });
+  linha_casos("naive composer over the composition", [&](const std::string& c) {
+    return razao(tempo("ComposicaoIngenua/" + c) / tempo("Composicao/" + c));
+  });
+  linha_casos("naive whole call over the export", [&](const std::string& c) {
+    return razao(tempo("ChamadaIngenua/" + c) / tempo("Exportada/" + c));
+  });
+
+  // Threaded runs are named ".../real_time/threads:N".
+  std::map<int, double> por_thread;
+  for (const auto& [nome, m] : medicoes_) {
+    const std::size_t p = nome.rfind("/threads:");
+    if (nome.rfind("ExportadaThreads/", 0) != 0 || p == std::string::npos) continue;
+    auto it = m.contadores.find("por_thread");
+    if (it != m.contadores.end()) por_thread[std::stoi(nome.substr(p + 9))] = it->second;
+  }
+  if (por_thread.count(1) != 0) {
+    out << "calls per second of each thread, over one thread's (target 0.9 at 8):";
+    for (const auto& [n, v] : por_thread) {
+      out << "  " << n << ": " << Formatar("%.0f/s", v) << " "
+          << Formatar("%.2f", v / por_thread.at(1));
+    }
+    out << "\n";
+  }
+
+  // Per key or code unit; when the family has a run of size 0, the time
+  // over that run's (what each key adds to the rest of the call).
+  auto serie = [&](const char* titulo, const std::string& familia) {
+    std::map<std::uint64_t, double> tempos = Serie(familia);
+    double base = 0;
+    if (auto it = tempos.find(0); it != tempos.end()) {
+      base = it->second;
+      tempos.erase(it);
+    }
+    if (tempos.size() < 2) return;
+    double menor = INFINITY, maior = 0;
+    out << titulo << ":";
+    for (const auto& [n, ns] : tempos) {
+      const double v = (ns - base) / static_cast<double>(n);
+      out << "  " << n << ": " << Formatar("%.2f ns", v);
+      menor = std::min(menor, v);
+      maior = std::max(maior, v);
+    }
+    out << "  (largest over smallest " << Formatar("%.2f", maior / menor) << ")\n";
+  };
+  serie("time per key, MontarFiltroChaves (target 1.5)", "MontarFiltroChaves");
+  serie("time per key, MontarFiltroChaves, quoted keys", "MontarFiltroChavesAspas");
+  serie("time per key, naive MontarFiltroChaves", "MontarFiltroChavesIngenuo");
+  serie("time a key adds to the whole call through the export (target 1.5)", "ExportadaChaves");
+  serie("time a period code unit adds to the whole call through the export", "ExportadaPeriodo");
+  if (erro_) out << "A case stopped with an error: see the table above.\n";
+}
+
+}  // namespace qvconsulta::bancada

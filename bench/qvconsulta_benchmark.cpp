@@ -1,0 +1,434 @@
+// The speed and memory of a call, side by side with the copy limit (memcpy of
+// the same number of output bytes at this machine's best rate) and with the
+// naive baseline composer.
+//
+// Every case reports, besides its time per call:
+//   bytes_per_second  output bytes (UTF-16) per second; for the JSON mapping,
+//                     which writes nothing, those of the query it maps for
+//   x_copia           time per call over the copy limit's time for its output
+//   aloc              operator new calls per call (this thread's)
+//   borlndmm          blocks borlndmm allocated per call (calls of the export)
+//   pico              peak bytes held through operator new during one call
+//   s_chave, s_byte   time per key of a key-tuple list, per code unit of a
+//                     period fragment
+//   por_thread        calls per second of each thread
+//
+// Run with --qvconsulta_pequeno for small sizes only (the smoke run of the
+// test suite). Exits with 1 when a case did not compute what it should.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "Casos.h"
+#include "ComposicaoIngenua.h"
+#include "ContagemAlocacoes.h"
+#include "Hospedeiro.h"
+#include "LimiteCopia.h"
+#include "Parametros.h"
+#include "QvConsulta.h"
+#include "Resumo.h"
+#include "borlndmm_standin.h"
+#include "qvconsulta/ZebUtils.h"
+#include "qvconsulta/uClassesCompartilhadas.h"
+#include "qvconsulta/uConsulta.h"
+
+namespace qvconsulta::bancada {
+namespace {
+
+using benchmark::Counter;
+
+// Bytes per second of the copy limit, measured before the cases run.
+double taxa_copia = 0;
+
+// The wall time of a timing loop, for the counters that compare it with
+// the copy limit. Start it right before the loop.
+class Cronometro {
+ public:
+  Cronometro() : inicio_(std::chrono::steady_clock::now()) {}
+  double Segundos() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio_).count();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point inicio_;
+};
+
+// Output bytes per second, and the time per call over the time the copy
+// limit takes for the same bytes.
+void ContarSaida(benchmark::State& estado, const Cronometro& cronometro, std::size_t unidades) {
+  const double segundos = cronometro.Segundos();
+  const double n = static_cast<double>(estado.iterations());
+  const double bytes = 2.0 * static_cast<double>(unidades);
+  estado.SetBytesProcessed(static_cast<std::int64_t>(n * bytes));
+  estado.counters["x_copia"] = segundos / n / (bytes / taxa_copia);
+}
+
+// Time per unit of input (key, code unit), as a counter in seconds.
+Counter TempoPor(std::size_t unidades) {
+  return Counter(static_cast<double>(unidades),
+                 Counter::kIsIterationInvariantRate | Counter::kInvert);
+}
+
+// Peak bytes of one call, and its allocations per call over the timing loop.
+class Alocacoes {
+ public:
+  template <class Chamada>
+  explicit Alocacoes(Chamada&& chamada) {
+    ReiniciarPico();
+    chamada();
+    pico_ = PicoDesdeReinicio();
+    antes_ = AlocacoesDestaThread();
+    blocos_antes_ = borlndmm_standin_allocations();
+  }
+
+  void Contar(benchmark::State& estado, bool pela_exportacao) const {
+    const double n = static_cast<double>(estado.iterations());
+    estado.counters["aloc"] =
+        static_cast<double>(AlocacoesDestaThread().alocacoes - antes_.alocacoes) / n;
+    estado.counters["pico"] =
+        Counter(static_cast<double>(pico_), Counter::kDefaults, Counter::kIs1024);
+    if (pela_exportacao) {
+      estado.counters["borlndmm"] =
+          static_cast<double>(borlndmm_standin_allocations() - blocos_antes_) / n;
+    }
+  }
+
+ private:
+  std::int64_t pico_ = 0;
+  ContagemAlocacoes antes_;
+  long blocos_antes_ = 0;
+};
+
+// Storage the composition writes into, kept across calls.
+class DestinoFixo final : public DestinoTexto {
+ public:
+  explicit DestinoFixo(std::size_t capacidade) : memoria_(capacidade) {}
+  char16_t* Reservar(std::size_t comprimento) override {
+    if (comprimento > memoria_.size()) throw std::length_error("DestinoFixo");
+    comprimento_ = comprimento;
+    return memoria_.data();
+  }
+  std::u16string_view Vista() const { return {memoria_.data(), comprimento_}; }
+
+ private:
+  std::vector<char16_t> memoria_;
+  std::size_t comprimento_ = 0;
+};
+
+// The query through the export, for a host's parameter string.
+class ChamadaExportada {
+ public:
+  explicit ChamadaExportada(std::u16string_view json) : parametros_(NovoTexto(json)) {}
+  ~ChamadaExportada() {
+    LiberarTexto(resultado_);
+    LiberarTexto(parametros_);
+  }
+  ChamadaExportada(const ChamadaExportada&) = delete;
+  ChamadaExportada& operator=(const ChamadaExportada&) = delete;
+
+  // The result variable is reused, as a host calling again does: each call
+  // frees the previous text when it stores the new one.
+  void operator()() { DLLConsultaExecutivaGeral(&resultado_, parametros_); }
+  std::u16string_view Resultado() const { return VistaTexto(resultado_); }
+
+ private:
+  char16_t* parametros_;
+  char16_t* resultado_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// The cases
+
+void LimiteCopia(benchmark::State& estado, std::size_t bloco) {
+  std::vector<char> origem(bloco, 'x'), destino(bloco, 'y');
+  for (auto _ : estado) {
+    std::memcpy(destino.data(), origem.data(), bloco);
+    benchmark::DoNotOptimize(destino.data());
+    benchmark::ClobberMemory();
+  }
+  estado.SetBytesProcessed(static_cast<std::int64_t>(estado.iterations() * bloco));
+}
+
+// The whole call through the export. `por_unidade` > 0 adds the time per key
+// or per code unit under `contador`.
+void Exportada(benchmark::State& estado, const std::u16string& json, const char* contador,
+               std::size_t por_unidade) {
+  const std::u16string esperado = ConsultaExecutivaGeral(json);
+  ChamadaExportada chamada(json);
+  Alocacoes alocacoes([&] { chamada(); });
+  if (chamada.Resultado() != esperado) {
+    estado.SkipWithError("the export's text differs from the core's");
+    return;
+  }
+  Cronometro cronometro;
+  for (auto _ : estado) {
+    chamada();
+    benchmark::ClobberMemory();
+  }
+  ContarSaida(estado, cronometro, esperado.size());
+  alocacoes.Contar(estado, true);
+  if (por_unidade > 0) estado.counters[contador] = TempoPor(por_unidade);
+}
+
+// The same call on every thread, each with its own parameter string.
+void ExportadaThreads(benchmark::State& estado, const std::u16string& json) {
+  ChamadaExportada chamada(json);
+  for (auto _ : estado) {
+    chamada();
+    benchmark::ClobberMemory();
+  }
+  estado.counters["por_thread"] =
+      Counter(static_cast<double>(estado.iterations()), Counter::kIsRate | Counter::kAvgThreads);
+}
+
+// The core's whole call, std::u16string out: the export less the boundary.
+void Chamada(benchmark::State& estado, const std::u16string& json) {
+  std::size_t comprimento = 0;
+  Alocacoes alocacoes([&] { comprimento = ConsultaExecutivaGeral(json).size(); });
+  Cronometro cronometro;
+  for (auto _ : estado) benchmark::DoNotOptimize(ConsultaExecutivaGeral(json));
+  ContarSaida(estado, cronometro, comprimento);
+  alocacoes.Contar(estado, false);
+}
+
+// The naive baseline for the whole call: the record mapped with its texts
+// copied out, then composed one piece at a time.
+void ChamadaIngenua(benchmark::State& estado, const std::u16string& json) {
+  const std::u16string esperado = ConsultaExecutivaGeral(json);
+  std::u16string texto;
+  Alocacoes alocacoes([&] { texto = ComporConsultaIngenua(TConsultaGeralPar::FromJson(json)); });
+  if (texto != esperado) {
+    estado.SkipWithError("the naive text differs from the core's");
+    return;
+  }
+  Cronometro cronometro;
+  for (auto _ : estado) {
+    benchmark::DoNotOptimize(ComporConsultaIngenua(TConsultaGeralPar::FromJson(json)));
+  }
+  ContarSaida(estado, cronometro, esperado.size());
+  alocacoes.Contar(estado, false);
+}
+
+// The JSON mapping alone, as the call runs it (texts kept as views).
+void Mapeamento(benchmark::State& estado, const std::u16string& json) {
+  const std::size_t comprimento = ConsultaExecutivaGeral(json).size();
+  Alocacoes alocacoes([&] { detalhe::MapeamentoJson m(json); });
+  Cronometro cronometro;
+  for (auto _ : estado) {
+    detalhe::MapeamentoJson mapeamento(json);
+    benchmark::DoNotOptimize(mapeamento.Parametros());
+  }
+  ContarSaida(estado, cronometro, comprimento);
+  alocacoes.Contar(estado, false);
+}
+
+// The composition alone: a mapped record in, the text written into storage
+// the caller keeps.
+void Composicao(benchmark::State& estado, const std::u16string& json) {
+  const TConsultaGeralPar par = TConsultaGeralPar::FromJson(json);
+  const std::u16string esperado = ConsultaExecutivaGeral(json);
+  DestinoFixo destino(esperado.size());
+  Alocacoes alocacoes([&] { ComporConsulta(par, destino); });
+  if (destino.Vista() != esperado) {
+    estado.SkipWithError("the composed text differs from the whole call's");
+    return;
+  }
+  Cronometro cronometro;
+  for (auto _ : estado) {
+    ComporConsulta(par, destino);
+    benchmark::ClobberMemory();
+  }
+  ContarSaida(estado, cronometro, esperado.size());
+  alocacoes.Contar(estado, false);
+}
+
+void ComposicaoIngenua(benchmark::State& estado, const std::u16string& json) {
+  const TConsultaGeralPar par = TConsultaGeralPar::FromJson(json);
+  const std::u16string esperado = ComporConsulta(par);
+  std::u16string texto;
+  Alocacoes alocacoes([&] { texto = ComporConsultaIngenua(par); });
+  if (texto != esperado) {
+    estado.SkipWithError("the naive text differs from the core's");
+    return;
+  }
+  Cronometro cronometro;
+  for (auto _ : estado) benchmark::DoNotOptimize(ComporConsultaIngenua(par));
+  ContarSaida(estado, cronometro, esperado.size());
+  alocacoes.Contar(estado, false);
+}
+
+constexpr std::u16string_view kColunas[] = {u"FMC.EMPRESA", u"FMC.REVENDA"};
+
+void FiltroChaves(benchmark::State& estado, const std::u16string& lista, std::size_t chaves) {
+  std::size_t comprimento = 0;
+  Alocacoes alocacoes([&] {
+    comprimento = MontarFiltroChaves({kColunas[0], kColunas[1]}, lista).size();
+  });
+  Cronometro cronometro;
+  for (auto _ : estado) {
+    benchmark::DoNotOptimize(MontarFiltroChaves({kColunas[0], kColunas[1]}, lista));
+  }
+  ContarSaida(estado, cronometro, comprimento);
+  alocacoes.Contar(estado, false);
+  estado.counters["s_chave"] = TempoPor(chaves);
+}
+
+void FiltroChavesIngenuo(benchmark::State& estado, const std::u16string& lista,
+                         std::size_t chaves) {
+  const std::u16string esperado = MontarFiltroChaves({kColunas[0], kColunas[1]}, lista);
+  std::u16string texto;
+  Alocacoes alocacoes([&] { texto = MontarFiltroChavesIngenuo(kColunas, lista); });
+  if (texto != esperado) {
+    estado.SkipWithError("the naive filter differs from the core's");
+    return;
+  }
+  Cronometro cronometro;
+  for (auto _ : estado) benchmark::DoNotOptimize(MontarFiltroChavesIngenuo(kColunas, lista));
+  ContarSaida(estado, cronometro, esperado.size());
+  alocacoes.Contar(estado, false);
+  estado.counters["s_chave"] = TempoPor(chaves);
+}
+
+// ---------------------------------------------------------------------------
+// Registration
+
+struct Tamanhos {
+  std::vector<std::size_t> blocos_copia;
+  std::vector<std::size_t> chaves;
+  std::vector<std::size_t> periodo;
+  std::vector<std::size_t> chaves_chamada;   // 0, then `chaves`
+  std::vector<std::size_t> periodo_chamada;  // 0, then `periodo`
+  std::vector<int> threads;
+};
+
+Tamanhos EscolherTamanhos(bool pequeno) {
+  Tamanhos t;
+  t.blocos_copia = {4 << 10,   16 << 10, 32 << 10, 40 << 10, 64 << 10,
+                    256 << 10, 1 << 20,  4 << 20,  16 << 20};
+  if (pequeno) {
+    t.chaves = {10, 1000};
+    t.periodo = {1 << 10};
+    t.threads = {1, 2};
+  } else {
+    t.chaves = {10, 1000, 100000, 1000000};
+    t.periodo = {1 << 10, 32 << 10, 1 << 20};
+    const int nucleos = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    for (int n : {1, 2, 4, 8}) {
+      if (n <= nucleos) t.threads.push_back(n);
+    }
+  }
+  t.chaves_chamada = t.chaves;
+  t.chaves_chamada.insert(t.chaves_chamada.begin(), 0);
+  t.periodo_chamada = t.periodo;
+  t.periodo_chamada.insert(t.periodo_chamada.begin(), 0);
+  return t;
+}
+
+// The cases' data lives as long as the program, as the registered
+// benchmarks refer to it.
+struct Dados {
+  std::vector<Caso> casos;
+  std::vector<std::u16string> listas, listas_aspas, json_chaves, json_periodo;
+};
+
+void Registrar(const Tamanhos& t, Dados& d) {
+  using benchmark::RegisterBenchmark;
+  for (std::size_t bloco : t.blocos_copia) {
+    RegisterBenchmark(("LimiteCopia/" + std::to_string(bloco)).c_str(), LimiteCopia, bloco);
+  }
+  for (const Caso& c : d.casos) {
+    RegisterBenchmark(("Exportada/" + c.nome).c_str(), Exportada, std::cref(c.json), "", 0);
+  }
+  for (const Caso& c : d.casos) {
+    RegisterBenchmark(("Chamada/" + c.nome).c_str(), Chamada, std::cref(c.json));
+    RegisterBenchmark(("ChamadaIngenua/" + c.nome).c_str(), ChamadaIngenua, std::cref(c.json));
+  }
+  for (const Caso& c : d.casos) {
+    RegisterBenchmark(("Mapeamento/" + c.nome).c_str(), Mapeamento, std::cref(c.json));
+    RegisterBenchmark(("Composicao/" + c.nome).c_str(), Composicao, std::cref(c.json));
+    RegisterBenchmark(("ComposicaoIngenua/" + c.nome).c_str(), ComposicaoIngenua,
+                      std::cref(c.json));
+  }
+
+  d.listas.reserve(t.chaves.size());
+  d.listas_aspas.reserve(t.chaves.size());
+  for (std::size_t n : t.chaves) {
+    const std::string sufixo = "/" + std::to_string(n);
+    const std::u16string& lista = d.listas.emplace_back(ListaChaves(n));
+    const std::u16string& aspas = d.listas_aspas.emplace_back(ListaChavesAspas(n));
+    RegisterBenchmark(("MontarFiltroChaves" + sufixo).c_str(), FiltroChaves, std::cref(lista), n);
+    RegisterBenchmark(("MontarFiltroChavesAspas" + sufixo).c_str(), FiltroChaves, std::cref(aspas),
+                      n);
+    RegisterBenchmark(("MontarFiltroChavesIngenuo" + sufixo).c_str(), FiltroChavesIngenuo,
+                      std::cref(lista), n);
+  }
+  // The whole call over the lists and the period fragments, with the call
+  // without any (size 0) first: the summary reads the time a key or a code
+  // unit adds over it.
+  d.json_chaves.reserve(t.chaves.size() + 1);
+  d.json_periodo.reserve(t.periodo.size() + 1);
+  for (std::size_t n : t.chaves_chamada) {
+    const std::u16string& json = d.json_chaves.emplace_back(JsonComChaves(n));
+    RegisterBenchmark(("ExportadaChaves/" + std::to_string(n)).c_str(), Exportada, std::cref(json),
+                      "s_chave", n);
+  }
+  for (std::size_t n : t.periodo_chamada) {
+    const std::u16string& json = d.json_periodo.emplace_back(JsonComPeriodo(n));
+    RegisterBenchmark(("ExportadaPeriodo/" + std::to_string(n)).c_str(), Exportada, std::cref(json),
+                      "s_byte", n);
+  }
+  const Caso& mensal = d.casos[1];
+  for (int n : t.threads) {
+    RegisterBenchmark(("ExportadaThreads/" + mensal.nome).c_str(), ExportadaThreads,
+                      std::cref(mensal.json))
+        ->Threads(n)
+        ->UseRealTime();
+  }
+}
+
+}  // namespace
+}  // namespace qvconsulta::bancada
+
+int main(int argc, char** argv) {
+  using namespace qvconsulta::bancada;
+  benchmark::Initialize(&argc, argv);
+  bool pequeno = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--qvconsulta_pequeno") {
+      pequeno = true;
+      std::copy(argv + i + 1, argv + argc, argv + i);
+      --argc;
+      --i;
+    }
+  }
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  const Tamanhos tamanhos = EscolherTamanhos(pequeno);
+  const std::vector<TaxaCopia> taxas =
+      MedirCopia(tamanhos.blocos_copia, pequeno ? 1 << 20 : 32 << 20, pequeno ? 1 : 10);
+  const TaxaCopia melhor =
+      *std::max_element(taxas.begin(), taxas.end(), [](const TaxaCopia& a, const TaxaCopia& b) {
+        return a.bytes_por_segundo < b.bytes_por_segundo;
+      });
+  taxa_copia = melhor.bytes_por_segundo;
+  benchmark::AddCustomContext("limite_copia", DescreverLimite(taxas, melhor));
+
+  Dados dados;
+  dados.casos = CasosChamada();
+  Registrar(tamanhos, dados);
+
+  Resumo resumo(melhor);
+  benchmark::RunSpecifiedBenchmarks(&resumo);
+  resumo.Imprimir(dados.casos);
+  benchmark::Shutdown();
+  return resumo.HouveErro() ? 1 : 0;
+}
