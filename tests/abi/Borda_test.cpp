@@ -199,6 +199,7 @@ TEST_F(Borda, LengthsBeyondTheLayoutAreOutOfMemory) {
 TEST_F(Borda, CountsAreInterlocked) {
   char16_t* compartilhado = Novo(u"shared");
   std::vector<std::thread> threads;
+  threads.reserve(8);
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([compartilhado] {
       for (int i = 0; i < 20000; ++i) {

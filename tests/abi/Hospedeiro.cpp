@@ -1,6 +1,7 @@
 // A host's side of the boundary.
 #include "Hospedeiro.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -20,8 +21,10 @@
 namespace hospedeiro {
 
 #ifdef _WIN32
-Biblioteca::Biblioteca(const std::string& arquivo)
-    : handle_(reinterpret_cast<void*>(LoadLibraryA(arquivo.c_str()))) {
+Biblioteca::Biblioteca(const std::string& arquivo, bool soPastaPropria)
+    : handle_(reinterpret_cast<void*>(LoadLibraryExA(
+          arquivo.c_str(), nullptr,
+          soPastaPropria ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32 : 0))) {
   if (handle_ == nullptr) erro_ = "LoadLibrary error " + std::to_string(GetLastError());
 }
 
@@ -38,7 +41,8 @@ bool EstaCarregada(const std::string& arquivo) {
   return GetModuleHandleA(arquivo.c_str()) != nullptr;
 }
 #else
-Biblioteca::Biblioteca(const std::string& arquivo) : handle_(dlopen(arquivo.c_str(), RTLD_NOW)) {
+Biblioteca::Biblioteca(const std::string& arquivo, bool)
+    : handle_(dlopen(arquivo.c_str(), RTLD_NOW)) {
   if (handle_ == nullptr) erro_ = dlerror();
 }
 
@@ -101,12 +105,12 @@ void Escrever(char* bloco, std::u16string_view texto, std::int32_t contagem) {
   const std::uint16_t elemento = 2;
   const auto comprimento = static_cast<std::int32_t>(texto.size());
   char* caracteres = bloco + kCabecalho;
-  std::memcpy(caracteres - 12, &pagina, 2);
-  std::memcpy(caracteres - 10, &elemento, 2);
-  std::memcpy(caracteres - 8, &contagem, 4);
-  std::memcpy(caracteres - 4, &comprimento, 4);
-  std::memcpy(caracteres, texto.data(), texto.size() * 2);
-  std::memset(caracteres + texto.size() * 2, 0, 2);
+  std::memcpy(caracteres - 12, &pagina, sizeof pagina);
+  std::memcpy(caracteres - 10, &elemento, sizeof elemento);
+  std::memcpy(caracteres - 8, &contagem, sizeof contagem);
+  std::memcpy(caracteres - 4, &comprimento, sizeof comprimento);
+  auto* destino = reinterpret_cast<char16_t*>(caracteres);
+  *std::copy(texto.begin(), texto.end(), destino) = u'\0';
 }
 }  // namespace
 

@@ -29,7 +29,9 @@ inline constexpr unsigned long kCodigoFalha = 0xE0515643;
 // A library loaded by file name (dlopen / LoadLibrary).
 class Biblioteca {
  public:
-  explicit Biblioteca(const std::string& arquivo);
+  // With `soPastaPropria`, Windows looks for the library's dependencies only
+  // in its own folder and the system's (ELF libraries say where themselves).
+  explicit Biblioteca(const std::string& arquivo, bool soPastaPropria = false);
   ~Biblioteca();
   Biblioteca(const Biblioteca&) = delete;
   Biblioteca& operator=(const Biblioteca&) = delete;

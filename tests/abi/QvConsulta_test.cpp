@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -31,6 +32,28 @@ std::string Origens(std::u16string_view sql) {
     origens += static_cast<char>(sql[p - 1]);
   }
   return origens;
+}
+
+TEST(Carga, ModuleDoesNotLoadWithoutBorlndmm) {
+  // A copy of the module alone in a folder of its own, borlndmm not loaded.
+  ASSERT_FALSE(EstaCarregada(BORLNDMM_STANDIN_FILE));
+  const fs::path pasta =
+      fs::temp_directory_path() / ("qvconsulta-sozinho-" + std::to_string(std::random_device()()));
+  fs::create_directories(pasta);
+  const fs::path copia = pasta / fs::path(QVCONSULTA_MODULO_CONSTRUIDO).filename();
+  fs::copy_file(QVCONSULTA_MODULO_CONSTRUIDO, copia);
+  {
+    const Biblioteca sozinho(copia.string(), true);
+    EXPECT_FALSE(sozinho.Carregada());
+#ifdef _WIN32
+    EXPECT_EQ(sozinho.Erro(), "LoadLibrary error 126");  // ERROR_MOD_NOT_FOUND
+#else
+    EXPECT_NE(sozinho.Erro().find("libborlndmm.so"), std::string::npos) << sozinho.Erro();
+#endif
+  }
+  // Wine may still hold the file of the failed load; the folder is temporary.
+  std::error_code ignorado;
+  fs::remove_all(pasta, ignorado);
 }
 
 class Modulo : public ::testing::Test {
@@ -341,6 +364,7 @@ TEST_F(Modulo, EightThreadsShareOneConstantAndOneCountedText) {
   std::atomic<int> erradas{0};
   std::atomic<int> falhas{0};
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       char16_t* r = nullptr;
