@@ -50,7 +50,14 @@ void Resumo::ReportRuns(const std::vector<Run>& runs) {
     m.ns_por_chamada = tempo * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
     for (const auto& [nome, contador] : r.counters) m.contadores[nome] = contador.value;
   }
-  ConsoleReporter::ReportRuns(runs);
+  // With repetitions, the table shows their medians only.
+  std::vector<Run> mostradas;
+  for (const Run& r : runs) {
+    const bool repetida = r.run_type == Run::RT_Iteration && r.repetitions > 1;
+    const bool outra_estatistica = r.run_type == Run::RT_Aggregate && r.aggregate_name != "median";
+    if (!repetida && !outra_estatistica) mostradas.push_back(r);
+  }
+  if (!mostradas.empty()) ConsoleReporter::ReportRuns(mostradas);
 }
 
 const Resumo::Medicao* Resumo::Achar(const std::string& nome) const {
@@ -116,13 +123,16 @@ void Resumo::Imprimir(const std::vector<Caso>& casos) const {
     return razao(tempo("ChamadaIngenua/" + c) / tempo("Exportada/" + c));
   });
 
-  // Threaded runs are named ".../real_time/threads:N".
+  // Threaded runs are named ".../real_time/threads:N" (and their
+  // statistics ".../threads:N_median" and so on).
   std::map<int, double> por_thread;
   for (const auto& [nome, m] : medicoes_) {
     const std::size_t p = nome.rfind("/threads:");
     if (nome.rfind("ExportadaThreads/", 0) != 0 || p == std::string::npos) continue;
-    auto it = m.contadores.find("por_thread");
-    if (it != m.contadores.end()) por_thread[std::stoi(nome.substr(p + 9))] = it->second;
+    const std::string n = nome.substr(p + 9);
+    if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos) continue;
+    const double v = Contador(nome, "por_thread");
+    if (!std::isnan(v)) por_thread[std::stoi(n)] = v;
   }
   if (por_thread.count(1) != 0) {
     out << "calls per second of each thread, over one thread's (target 0.9 at 8):";

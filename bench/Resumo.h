@@ -1,5 +1,5 @@
-// The console table of the benchmarks, followed by a summary of the figures
-// the targets are read from.
+// The console table of the benchmarks (with --benchmark_repetitions, the
+// medians), followed by a summary of the figures the targets are read from.
 #ifndef QVCONSULTA_BENCH_RESUMO_H_
 #define QVCONSULTA_BENCH_RESUMO_H_
 
