@@ -12,8 +12,10 @@
  * Every allocation entry point returns null when it refuses (the test
  * controls can make it refuse); sizes must be above zero. SysFreeMem returns
  * 0 when it released the block and 1 when it refused the pointer (null, or
- * not a live block of this heap). Every entry point may be called from any
- * thread at the same time; the controls count across all threads. */
+ * not a live block of this heap; it reads the 16 bytes in front of the
+ * pointer to tell, so those must be readable). Every entry point may be
+ * called from any thread at the same time; the controls count across all
+ * threads. */
 #ifndef BORLNDMM_STANDIN_H_
 #define BORLNDMM_STANDIN_H_
 
