@@ -264,7 +264,8 @@ class ManipuladorRaiz {
   bool Fechar() {
     --profundidade_;
     if (profundidade_ == 1 && aberto_ != nullptr) {
-      aberto_->fim = fluxo_.Tell();
+      // The reader takes the closing bracket after this call.
+      aberto_->fim = fluxo_.Tell() + 1;
       aberto_ = nullptr;
     }
     return true;

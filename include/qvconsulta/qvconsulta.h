@@ -2,6 +2,8 @@
 #ifndef QVCONSULTA_QVCONSULTA_H_
 #define QVCONSULTA_QVCONSULTA_H_
 
+#include "qvconsulta/Diagnostico.h"
+#include "qvconsulta/Formatacao.h"
 #include "qvconsulta/ZebUtils.h"
 #include "qvconsulta/uClassesCompartilhadas.h"
 #include "qvconsulta/uConsulta.h"

@@ -1,0 +1,170 @@
+// What a parameter text does: how the mapping read it, which branches the
+// query will hold, and what in it makes the composed SQL fail or surprise.
+// The mapping itself reports nothing; this is for the host's developer.
+#ifndef QVCONSULTA_DIAGNOSTICO_H_
+#define QVCONSULTA_DIAGNOSTICO_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qvconsulta/uClassesCompartilhadas.h"
+
+namespace qvconsulta {
+
+// The root of a parameter text.
+enum class RaizParametros : std::uint8_t {
+  Nenhuma,  // no complete JSON value (empty, truncated or malformed): read as null
+  Nulo,
+  Objeto,
+  // Any other value makes the mapping fail at once.
+  Lista,
+  Texto,
+  Numero,
+  Booleano,
+};
+
+// The kind of a member's value, as the text writes it.
+enum class TipoMembro : std::uint8_t { Ausente, Nulo, Booleano, Numero, Texto, Objeto, Lista };
+
+// What the mapping did with one field.
+enum class EstadoCampo : std::uint8_t {
+  Mapeado,  // took its value from its member (a text field given null takes the empty text)
+  Ausente,  // a text field without a member: empty, and the mapping went on
+  Parada,   // the mapping stopped at this field: it keeps its default
+  NaoLido,  // after the stop, or the text holds no object: keeps its default
+};
+
+// Why the mapping stopped.
+enum class MotivoParada : std::uint8_t {
+  Nenhum,
+  RaizNaoObjeto,   // the text is an array, a string, a number or a boolean
+  MembroAusente,   // an Integer or Boolean field without a member
+  Nulo,            // null for an Integer or Boolean field
+  Fracao,          // a number with a fraction or an exponent for an Integer or Boolean field
+  ObjetoOuLista,   // an object or an array, which no field takes
+  TextoSemNumero,  // a string whose content reads as no number or boolean
+};
+
+struct CampoDiagnostico {
+  std::u16string_view nome;
+  EstadoCampo estado = EstadoCampo::NaoLido;
+  TipoMembro tipo = TipoMembro::Ausente;
+  std::u16string texto;  // the member's value as the text writes it; empty without a member
+};
+
+// A member whose name is no field's. `campo` is the field it probably means
+// (empty when none is close): the same name in another letter case when
+// `so_caixa`, else a name one or two letters away.
+struct MembroDesconhecido {
+  std::u16string nome;
+  std::u16string_view campo;
+  bool so_caixa = false;
+};
+
+// A warning is about SQL that fails or does something else than the text
+// suggests; a note is about a value that has no effect.
+enum class Gravidade : std::uint8_t { Aviso, Nota };
+
+enum class CodigoAviso : std::uint8_t {
+  TextoNaoJson,           // no complete JSON value: every field at its default
+  RaizNula,               // the text is null: every field at its default
+  TextoAposValor,         // text after the first value, ignored
+  MembroDesconhecido,     // a member that matches no field
+  PeriodoVazio,           // "between" with nothing after it
+  PeriodoSemPar,          // only one of Periodo2 and Periodo3: both ignored
+  DeducoesVeiculosVazia,  // expression form of the vehicle branch without its expression
+  BancoDadosQuaseDB2,     // "DB2" in another letter case or with blanks: not the DB2 form
+  ListaSemItens,          // a key list of blanks only: a filter that selects nothing
+  ItemVazio,              // an empty key or dotted part: a comparison with nothing after "="
+  ValorNaoLiteral,        // a key value that is no number and no quoted text
+  TimesNaoFiltra,         // the team condition stands in a left join: it restricts no row
+  ChaveCurta,             // fewer dotted parts than columns: the last part repeats
+  ChaveLonga,             // more dotted parts than columns: the rest is ignored
+  SemEfeito,              // a value that no branch of this query reads
+};
+
+struct Aviso {
+  Gravidade gravidade = Gravidade::Aviso;
+  CodigoAviso codigo = CodigoAviso::TextoNaoJson;
+  std::u16string_view campo;  // the field it is about, or empty
+  std::u16string mensagem;    // one sentence in English that names the field and the reason
+};
+
+// The union branches, in the order the query holds them.
+enum class Ramo : std::uint8_t {
+  Pecas,
+  Veiculos,
+  VendaDireta,
+  Servicos,
+  VendasInternas,
+  OutrosServicos,
+  RevisaoHonda,
+  DevolucaoOutrosServicos,
+};
+
+// A place in the parameter text: code units from its start, and the line and
+// column (both from 1; a column counts code points) for people.
+struct PosicaoTexto {
+  std::size_t deslocamento = 0, linha = 1, coluna = 1;
+};
+
+struct DiagnosticoParametros {
+  RaizParametros raiz = RaizParametros::Nenhuma;
+  std::size_t consumido = 0;  // code units the first JSON value took
+
+  // When `raiz` is Nenhuma: where the reader gave up, and why ("missing a
+  // comma or '}' after an object member").
+  PosicaoTexto erro_em;
+  std::u16string erro;
+
+  // What follows the first value when it is more than blanks and comments
+  // (it is ignored), and where it starts.
+  PosicaoTexto resto_em;
+  std::u16string resto;
+
+  // The mapping: fields that took a value, counted from the first, and why
+  // the field at `campos_mapeados` did not (Nenhum when none stopped it).
+  std::size_t campos_mapeados = 0;
+  MotivoParada motivo = MotivoParada::Nenhum;
+  std::u16string parada;  // why, in one sentence; empty without a stop
+  // Members the text gives for fields after the stop: ignored.
+  std::size_t membros_ignorados = 0;
+
+  std::array<CampoDiagnostico, kNumeroCampos> campos;
+  std::vector<MembroDesconhecido> desconhecidos;
+
+  // The record the composition reads, and what it makes of it.
+  TConsultaGeralPar parametros;
+  std::vector<Ramo> ramos;
+  bool forma_db2 = false;  // the vehicle branch's lateral DB2 deduction subquery
+
+  std::vector<Aviso> avisos;  // in the order of the fields they are about
+
+  bool Parou() const { return motivo != MotivoParada::Nenhum; }
+  // Whether any finding is a warning (notes do not count).
+  bool TemAvisos() const;
+};
+
+// Diagnoses `parametros` by the same mapping the composition uses. Reads the
+// text only: the query composed from it is the same whether or not it was
+// diagnosed. Throws std::bad_alloc when memory runs out.
+DiagnosticoParametros DiagnosticarParametros(std::u16string_view parametros);
+
+// The diagnosis as one JSON object (UTF-16; unpaired surrogates escaped).
+std::u16string DiagnosticoEmJson(const DiagnosticoParametros& diagnostico);
+
+// The builder routine of a branch ("MontarRamoPecas") and its origin letter ('P').
+std::u16string_view NomeRamo(Ramo ramo);
+char16_t OrigemRamo(Ramo ramo);
+
+// Enumerator names, as the JSON form writes them ("PeriodoVazio", "Fracao").
+std::u16string_view NomeCodigo(CodigoAviso codigo);
+std::u16string_view NomeMotivo(MotivoParada motivo);
+
+}  // namespace qvconsulta
+
+#endif  // QVCONSULTA_DIAGNOSTICO_H_

@@ -1,0 +1,282 @@
+// The query laid out one clause per line. It works on tokens and changes
+// only the blanks between them, so it needs no grammar: clause keywords are
+// recognised at the parenthesis level of their own select.
+#include "qvconsulta/Formatacao.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace qvconsulta {
+namespace {
+
+enum class Classe : unsigned char { Palavra, Atomo, Abre, Fecha, Virgula, Outro };
+
+struct Token {
+  std::u16string_view texto;
+  Classe classe;
+  bool branco_antes;  // blanks stood between it and the token before
+  bool quebra_antes;  // a line break was among them
+};
+
+bool EhBranco(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
+}
+
+bool EhDePalavra(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+         c == u'_' || c == u'$' || c == u'#' || c == u'@' || c == u'.' || c >= 0x80;
+}
+
+bool EhDeMarca(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' ||
+         (c >= u'0' && c <= u'9');
+}
+
+// Where a quoted run that opens at `p` with `aspas` ends: a doubled closing
+// character stays inside; without a close it runs to the end.
+std::size_t FimCitacao(std::u16string_view s, std::size_t p, char16_t fecho, bool dobra) {
+  for (std::size_t i = p + 1; i < s.size(); ++i) {
+    if (s[i] != fecho) continue;
+    if (dobra && i + 1 < s.size() && s[i + 1] == fecho) {
+      ++i;
+      continue;
+    }
+    return i + 1;
+  }
+  return s.size();
+}
+
+// The end of a dollar-quoted text opening at `p` ($$...$$ or $marca$...$marca$),
+// or 0 when `p` opens none.
+std::size_t FimDolar(std::u16string_view s, std::size_t p) {
+  std::size_t q = p + 1;
+  if (q < s.size() && s[q] >= u'0' && s[q] <= u'9') return 0;  // $1 is a parameter
+  while (q < s.size() && EhDeMarca(s[q])) ++q;
+  if (q >= s.size() || s[q] != u'$') return 0;
+  const std::u16string_view marca = s.substr(p, q + 1 - p);
+  const std::size_t fim = s.find(marca, q + 1);
+  return fim == std::u16string_view::npos ? s.size() : fim + marca.size();
+}
+
+std::vector<Token> Tokens(std::u16string_view s) {
+  std::vector<Token> tokens;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    bool branco = false, quebra = false;
+    while (i < s.size() && EhBranco(s[i])) {
+      branco = true;
+      quebra = quebra || s[i] == u'\n';
+      ++i;
+    }
+    if (i >= s.size()) break;
+    const char16_t c = s[i];
+    const char16_t seguinte = i + 1 < s.size() ? s[i + 1] : u'\0';
+    std::size_t fim = i + 1;
+    Classe classe = Classe::Atomo;
+    if (c == u'\'' || c == u'"' || c == u'`') {
+      fim = FimCitacao(s, i, c, true);
+    } else if (c == u'[') {
+      fim = FimCitacao(s, i, u']', false);
+    } else if (c == u'-' && seguinte == u'-') {
+      // Up to the line break, which stays outside so that it is kept.
+      fim = s.find(u'\n', i);
+      if (fim == std::u16string_view::npos) fim = s.size();
+    } else if (c == u'/' && seguinte == u'*') {
+      fim = s.find(u"*/", i + 2);
+      fim = fim == std::u16string_view::npos ? s.size() : fim + 2;
+    } else if (std::size_t d = c == u'$' ? FimDolar(s, i) : 0; d != 0) {
+      fim = d;
+    } else if (EhDePalavra(c)) {
+      classe = Classe::Palavra;
+      while (fim < s.size() && EhDePalavra(s[fim])) ++fim;
+    } else {
+      classe = c == u'('   ? Classe::Abre
+               : c == u')' ? Classe::Fecha
+               : c == u',' ? Classe::Virgula
+                           : Classe::Outro;
+    }
+    tokens.push_back({s.substr(i, fim - i), classe, branco, quebra});
+    i = fim;
+  }
+  return tokens;
+}
+
+bool Eh(const Token& t, std::u16string_view palavra) {
+  if (t.classe != Classe::Palavra || t.texto.size() != palavra.size()) return false;
+  for (std::size_t i = 0; i < palavra.size(); ++i) {
+    char16_t c = t.texto[i];
+    if (c >= u'A' && c <= u'Z') c += u'a' - u'A';
+    if (c != palavra[i]) return false;
+  }
+  return true;
+}
+
+enum class Clausula : unsigned char { Select, From, On, Where, Outra };
+
+// One select: its own parenthesis level, where its clauses start, and what it is in.
+struct Nivel {
+  std::size_t profundidade;  // parentheses open around its tokens
+  std::size_t base;          // column of its select
+  Clausula clausula = Clausula::Select;
+  std::size_t casos = 0;  // open case expressions, whose and/or stay inline
+  bool entre = false;     // a between waits for its and
+};
+
+class Diagramador {
+ public:
+  std::u16string Diagramar(const std::vector<Token>& tokens) {
+    niveis_.push_back({0, 0});
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      const Token& t = tokens[i];
+      const Token* anterior = i > 0 ? &tokens[i - 1] : nullptr;
+      const Token* proximo = i + 1 < tokens.size() ? &tokens[i + 1] : nullptr;
+      Nivel& n = niveis_.back();
+      const bool no_nivel = profundidade_ == n.profundidade;
+      std::size_t recuo = 0;
+      bool quebrar = false;
+      if (anterior != nullptr && no_nivel && anterior->classe == Classe::Virgula &&
+          (n.clausula == Clausula::Select || n.clausula == Clausula::From ||
+           n.clausula == Clausula::On)) {
+        if (n.clausula == Clausula::On) n.clausula = Clausula::From;
+        quebrar = true;
+        recuo = n.base + (n.clausula == Clausula::Select ? 7 : 5);
+      } else if (anterior != nullptr && no_nivel && n.casos == 0 && t.classe == Classe::Palavra &&
+                 (t.branco_antes || anterior->classe == Classe::Fecha ||
+                  anterior->classe == Classe::Atomo)) {
+        quebrar = AbreLinha(t, *anterior, proximo, n, recuo);
+      }
+      if (no_nivel && t.classe == Classe::Palavra) Marcar(t, n);
+
+      if (anterior == nullptr) {
+        // Leading blanks are dropped.
+      } else if (quebrar) {
+        Quebrar(recuo);
+      } else if (t.quebra_antes) {
+        Quebrar(recuo_linha_);
+      } else if (t.branco_antes) {
+        espaco_ = true;
+      }
+      if (abre_nivel_) {
+        abre_nivel_ = false;
+        // Deep in a long line, a subquery's clauses go a little right of the line's start.
+        const std::size_t coluna = coluna_ + (espaco_ ? 1 : 0);
+        niveis_.push_back({profundidade_, coluna <= 40 ? coluna : recuo_linha_ + 4});
+      }
+      Escrever(t.texto);
+
+      if (t.classe == Classe::Abre) {
+        ++profundidade_;
+        abre_nivel_ = proximo != nullptr && Eh(*proximo, u"select");
+      } else if (t.classe == Classe::Fecha && profundidade_ > 0) {
+        if (niveis_.size() > 1 && niveis_.back().profundidade == profundidade_) niveis_.pop_back();
+        --profundidade_;
+      }
+    }
+    return std::move(saida_);
+  }
+
+ private:
+  // Whether the word `t` starts a line at its select's level, and where.
+  static bool AbreLinha(const Token& t, const Token& anterior, const Token* proximo, Nivel& n,
+                        std::size_t& recuo) {
+    if (Eh(t, u"select") || Eh(t, u"from") || Eh(t, u"where") || Eh(t, u"having") ||
+        Eh(t, u"union") || Eh(t, u"intersect") || Eh(t, u"except") ||
+        ((Eh(t, u"group") || Eh(t, u"order")) && proximo != nullptr && Eh(*proximo, u"by"))) {
+      recuo = n.base;
+      return true;
+    }
+    if (n.clausula == Clausula::From || n.clausula == Clausula::On) {
+      const bool juncao = Eh(t, u"left") || Eh(t, u"right") || Eh(t, u"inner") || Eh(t, u"full") ||
+                          Eh(t, u"cross") || Eh(t, u"natural") || Eh(t, u"join");
+      const bool apos_juncao = Eh(anterior, u"left") || Eh(anterior, u"right") ||
+                               Eh(anterior, u"inner") || Eh(anterior, u"full") ||
+                               Eh(anterior, u"cross") || Eh(anterior, u"natural") ||
+                               Eh(anterior, u"outer");
+      if (juncao && !apos_juncao) {
+        recuo = n.base + 5;
+        return true;
+      }
+      if (Eh(t, u"on")) {
+        recuo = n.base + 7;
+        return true;
+      }
+    }
+    if (Eh(t, u"and") || Eh(t, u"or")) {
+      if (n.entre) return false;
+      if (n.clausula == Clausula::Where) {
+        recuo = n.base + 2;
+        return true;
+      }
+      if (n.clausula == Clausula::On) {
+        recuo = n.base + 7;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // What the word changes in its select's state.
+  static void Marcar(const Token& t, Nivel& n) {
+    if (Eh(t, u"case")) {
+      ++n.casos;
+    } else if (Eh(t, u"end")) {
+      if (n.casos > 0) --n.casos;
+    } else if (n.casos > 0) {
+      return;
+    } else if (Eh(t, u"select")) {
+      n.clausula = Clausula::Select;
+    } else if (Eh(t, u"from")) {
+      n.clausula = Clausula::From;
+    } else if (Eh(t, u"on")) {
+      n.clausula = Clausula::On;
+    } else if (Eh(t, u"where") || Eh(t, u"having")) {
+      n.clausula = Clausula::Where;
+    } else if (Eh(t, u"group") || Eh(t, u"order") || Eh(t, u"union") || Eh(t, u"intersect") ||
+               Eh(t, u"except")) {
+      n.clausula = Clausula::Outra;
+    } else if (Eh(t, u"between")) {
+      n.entre = true;
+    } else if (Eh(t, u"and")) {
+      n.entre = false;
+    }
+  }
+
+  void Quebrar(std::size_t recuo) {
+    espaco_ = false;
+    saida_ += u'\n';
+    saida_.append(recuo, u' ');
+    coluna_ = recuo_linha_ = recuo;
+  }
+
+  void Escrever(std::u16string_view s) {
+    if (espaco_) {
+      espaco_ = false;
+      saida_ += u' ';
+      ++coluna_;
+    }
+    for (char16_t c : s) {
+      if (c == u'\n') {
+        coluna_ = 0;
+      } else if (c < 0xDC00 || c > 0xDFFF) {
+        ++coluna_;
+      }
+    }
+    saida_.append(s);
+  }
+
+  std::vector<Nivel> niveis_;
+  std::size_t profundidade_ = 0;
+  bool abre_nivel_ = false;
+  bool espaco_ = false;  // a blank is due before the next token
+  std::size_t coluna_ = 0;
+  std::size_t recuo_linha_ = 0;
+  std::u16string saida_;
+};
+
+}  // namespace
+
+std::u16string FormatarConsulta(std::u16string_view sql) {
+  return Diagramador().Diagramar(Tokens(sql));
+}
+
+}  // namespace qvconsulta

@@ -1,0 +1,520 @@
+#include "qvconsulta/Diagnostico.h"
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <rapidjson/encodings.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "qvconsulta/uConsulta.h"
+#include "support/Texto.h"
+
+namespace qvconsulta {
+namespace {
+
+namespace fs = std::filesystem;
+using teste::LerArquivo;
+using teste::U16;
+using teste::U8;
+
+// A text that draws no finding: every member given, a period, a company
+// filter and a deduction expression.
+const std::pair<std::u16string_view, std::u16string_view> kLimpo[kNumeroCampos] = {
+    {u"ConsiderarRevenda", u"0"},
+    {u"EmpresaPadrao", u"0"},
+    {u"RevendaPadrao", u"0"},
+    {u"VendasInternas", u"false"},
+    {u"Separa_Val_Industrializacao", u"false"},
+    {u"nf_honda", u"false"},
+    {u"Nao_Subtrair_Franquia", u"false"},
+    {u"SomarPCC_Servicos", u"false"},
+    {u"VendaDireta", u"false"},
+    {u"OutrosServicos", u"false"},
+    {u"OutrosServicosDevolucao", u"false"},
+    {u"EmpresaRevenda", u"\"1.2\""},
+    {u"Transacoes", u"\"\""},
+    {u"BancoDados", u"\"\""},
+    {u"LinhasExcluidas", u"\"\""},
+    {u"DeducoesVeiculos", u"\"sum(0)\""},
+    {u"Departamento", u"\"\""},
+    {u"Times", u"\"\""},
+    {u"Transacao_DescLivre", u"\"\""},
+    {u"Transacao_DescLivreDevolucao", u"\"\""},
+    {u"Periodo", u"\"'a' and 'b'\""},
+    {u"Periodo2", u"\"\""},
+    {u"Periodo3", u"\"\""},
+};
+
+using Trocas = std::vector<std::pair<std::u16string_view, std::optional<std::u16string_view>>>;
+
+// The clean text with some members given other values (nullopt drops one).
+std::u16string Texto(const Trocas& trocas = {}) {
+  std::u16string s = u"{";
+  for (auto [nome, valor] : kLimpo) {
+    std::optional<std::u16string_view> v = valor;
+    for (const auto& [n, t] : trocas) {
+      if (n == nome) v = t;
+    }
+    if (!v) continue;
+    if (s.size() > 1) s += u", ";
+    s.append(u"\"").append(nome).append(u"\": ").append(*v);
+  }
+  return s + u"}";
+}
+
+std::size_t Indice(std::u16string_view campo) {
+  return static_cast<std::size_t>(
+      std::find(std::begin(kNomesCampos), std::end(kNomesCampos), campo) -
+      std::begin(kNomesCampos));
+}
+
+std::vector<std::u16string> Golden() {
+  std::vector<std::u16string> textos;
+  for (const auto& e : fs::directory_iterator(QVCONSULTA_GOLDEN_DIR)) {
+    if (e.path().extension() == ".json") textos.push_back(U16(LerArquivo(e.path().string())));
+  }
+  std::sort(textos.begin(), textos.end());
+  return textos;
+}
+
+TEST(DiagnosticarParametros, CleanTextsDrawNoFinding) {
+  const std::u16string db2 = U16(LerArquivo(std::string(QVCONSULTA_GOLDEN_DIR) + "/db2.json"));
+  for (const std::u16string& t : {Texto(), db2}) {
+    SCOPED_TRACE(U8(t));
+    const DiagnosticoParametros d = DiagnosticarParametros(t);
+    EXPECT_EQ(d.raiz, RaizParametros::Objeto);
+    EXPECT_FALSE(d.Parou());
+    EXPECT_EQ(d.campos_mapeados, kNumeroCampos);
+    EXPECT_TRUE(d.parada.empty());
+    EXPECT_TRUE(d.resto.empty());
+    EXPECT_TRUE(d.desconhecidos.empty());
+    for (const Aviso& a : d.avisos) ADD_FAILURE() << U8(a.mensagem);
+    for (const CampoDiagnostico& c : d.campos)
+      EXPECT_EQ(c.estado, EstadoCampo::Mapeado) << U8(c.nome);
+  }
+}
+
+TEST(DiagnosticarParametros, TellsWhereAndWhyTheMappingStops) {
+  struct Caso {
+    Trocas trocas;
+    std::u16string_view campo;
+    MotivoParada motivo;
+    std::u16string_view texto;  // the stop member's value as written
+  };
+  const Caso casos[] = {
+      {{{u"EmpresaPadrao", std::nullopt}}, u"EmpresaPadrao", MotivoParada::MembroAusente, u""},
+      {{{u"ConsiderarRevenda", std::nullopt}},
+       u"ConsiderarRevenda",
+       MotivoParada::MembroAusente,
+       u""},
+      {{{u"OutrosServicosDevolucao", u"null"}},
+       u"OutrosServicosDevolucao",
+       MotivoParada::Nulo,
+       u"null"},
+      {{{u"VendaDireta", u"1.0"}}, u"VendaDireta", MotivoParada::Fracao, u"1.0"},
+      {{{u"EmpresaPadrao", u"1e2"}}, u"EmpresaPadrao", MotivoParada::Fracao, u"1e2"},
+      {{{u"EmpresaPadrao", u"\"1.5\""}}, u"EmpresaPadrao", MotivoParada::Fracao, u"\"1.5\""},
+      {{{u"EmpresaPadrao", u"{\"a\": [1]}"}},
+       u"EmpresaPadrao",
+       MotivoParada::ObjetoOuLista,
+       u"{\"a\": [1]}"},
+      {{{u"nf_honda", u"[true]"}}, u"nf_honda", MotivoParada::ObjetoOuLista, u"[true]"},
+      {{{u"EmpresaPadrao", u"\"abc\""}},
+       u"EmpresaPadrao",
+       MotivoParada::TextoSemNumero,
+       u"\"abc\""},
+      {{{u"RevendaPadrao", u"\"\""}}, u"RevendaPadrao", MotivoParada::TextoSemNumero, u"\"\""},
+      // A text field stops only at an object or an array.
+      {{{u"Departamento", u"{}"}}, u"Departamento", MotivoParada::ObjetoOuLista, u"{}"},
+      {{{u"Periodo3", u"[\"x\"]"}}, u"Periodo3", MotivoParada::ObjetoOuLista, u"[\"x\"]"},
+  };
+  for (const Caso& c : casos) {
+    const std::u16string t = Texto(c.trocas);
+    SCOPED_TRACE(U8(t));
+    const DiagnosticoParametros d = DiagnosticarParametros(t);
+    const std::size_t i = Indice(c.campo);
+    ASSERT_TRUE(d.Parou());
+    EXPECT_EQ(d.motivo, c.motivo);
+    EXPECT_EQ(d.campos_mapeados, i);
+    EXPECT_EQ(d.campos[i].texto, c.texto);
+    // Every field after the stop is given in the clean text, and ignored.
+    EXPECT_EQ(d.membros_ignorados, kNumeroCampos - 1 - i);
+    EXPECT_NE(d.parada.find(c.campo), std::u16string::npos) << U8(d.parada);
+    for (std::size_t j = 0; j < kNumeroCampos; ++j) {
+      const EstadoCampo esperado = j < i    ? EstadoCampo::Mapeado
+                                   : j == i ? EstadoCampo::Parada
+                                            : EstadoCampo::NaoLido;
+      EXPECT_EQ(d.campos[j].estado, esperado) << U8(kNomesCampos[j]);
+    }
+  }
+}
+
+TEST(DiagnosticarParametros, SaysWhatATextThatIsNoObjectIs) {
+  struct Caso {
+    std::u16string_view texto;
+    RaizParametros raiz;
+    std::size_t linha, coluna;  // of the reader's error, for texts that are no JSON
+    std::u16string_view dica;   // in the warning, when there is one
+  };
+  const Caso casos[] = {
+      {u"", RaizParametros::Nenhuma, 1, 1, u"empty"},
+      {u" \n\t", RaizParametros::Nenhuma, 2, 2, u"empty"},
+      {u"{\"ConsiderarRevenda\": 1", RaizParametros::Nenhuma, 1, 24, u""},
+      {u"{\n  'Periodo': 1}", RaizParametros::Nenhuma, 2, 3, u"double quotes"},
+      {u"\uFEFF{}", RaizParametros::Nenhuma, 1, 1, u"byte order mark"},
+      {u"nao json", RaizParametros::Nenhuma, 1, 2, u""},
+      {u"null", RaizParametros::Nulo, 0, 0, u""},
+      {u"[1, 2]", RaizParametros::Lista, 0, 0, u""},
+      {u"\"{}\"", RaizParametros::Texto, 0, 0, u""},
+      {u" -5", RaizParametros::Numero, 0, 0, u""},
+      {u"/* x */ false", RaizParametros::Booleano, 0, 0, u""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(U8(c.texto));
+    const DiagnosticoParametros d = DiagnosticarParametros(c.texto);
+    EXPECT_EQ(d.raiz, c.raiz);
+    EXPECT_EQ(d.parametros, TConsultaGeralPar{});
+    for (const CampoDiagnostico& campo : d.campos) EXPECT_EQ(campo.estado, EstadoCampo::NaoLido);
+    ASSERT_FALSE(d.avisos.empty());
+    const Aviso& primeiro = d.avisos.front();
+    if (c.raiz == RaizParametros::Nenhuma) {
+      EXPECT_FALSE(d.erro.empty());
+      EXPECT_EQ(d.erro_em.linha, c.linha);
+      EXPECT_EQ(d.erro_em.coluna, c.coluna);
+      EXPECT_EQ(primeiro.codigo, CodigoAviso::TextoNaoJson);
+      EXPECT_NE(primeiro.mensagem.find(c.dica), std::u16string::npos) << U8(primeiro.mensagem);
+      EXPECT_FALSE(d.Parou());
+    } else if (c.raiz == RaizParametros::Nulo) {
+      EXPECT_EQ(primeiro.codigo, CodigoAviso::RaizNula);
+      EXPECT_FALSE(d.Parou());
+    } else {
+      // Any other root makes the mapping fail at once.
+      EXPECT_EQ(d.motivo, MotivoParada::RaizNaoObjeto);
+      EXPECT_FALSE(d.parada.empty());
+    }
+  }
+}
+
+TEST(DiagnosticarParametros, ReportsWhatFollowsTheFirstValue) {
+  const std::u16string t = Texto();
+  struct Caso {
+    std::u16string sufixo;
+    std::u16string_view resto;
+    std::size_t linha, coluna;
+  };
+  const Caso casos[] = {
+      {u"", u"", 0, 0},
+      {u" // the end\n /* really */ \r\n", u"", 0, 0},
+      {u"  trailing", u"trailing", 1, t.size() + 3},
+      {u"\n\n  {\"Periodo\": \"x\"}", u"{\"Periodo\": \"x\"}", 3, 3},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(U8(c.sufixo));
+    const DiagnosticoParametros d = DiagnosticarParametros(t + c.sufixo);
+    EXPECT_EQ(d.consumido, t.size());
+    EXPECT_EQ(d.resto, c.resto);
+    const bool avisado = std::any_of(d.avisos.begin(), d.avisos.end(), [](const Aviso& a) {
+      return a.codigo == CodigoAviso::TextoAposValor;
+    });
+    EXPECT_EQ(avisado, !c.resto.empty());
+    if (c.resto.empty()) continue;
+    EXPECT_EQ(d.resto_em.linha, c.linha);
+    EXPECT_EQ(d.resto_em.coluna, c.coluna);
+    EXPECT_EQ(d.resto_em.deslocamento, t.size() + c.sufixo.size() - c.resto.size());
+  }
+}
+
+TEST(DiagnosticarParametros, KeepsEachMembersValueAsWritten) {
+  const std::u16string t = Texto({
+      {u"ConsiderarRevenda", u"7"},
+      {u"EmpresaPadrao", u"\"12abc\""},
+      {u"VendasInternas", u"2"},
+      {u"Periodo", u"\"\\u0027a\\u0027 and 'b'\""},
+  });
+  // Blanks and comments between the name, the colon and the value are no part of it.
+  std::u16string com_comentarios = t;
+  com_comentarios.replace(com_comentarios.find(u": 7"), 3, u" /* c */ : // d\n 7");
+  const DiagnosticoParametros d = DiagnosticarParametros(com_comentarios);
+  ASSERT_FALSE(d.Parou());
+  EXPECT_EQ(d.campos[0].texto, u"7");
+  EXPECT_EQ(d.campos[0].tipo, TipoMembro::Numero);
+  EXPECT_EQ(d.parametros.ConsiderarRevenda, 7);
+  EXPECT_EQ(d.campos[1].texto, u"\"12abc\"");
+  EXPECT_EQ(d.campos[1].tipo, TipoMembro::Texto);
+  EXPECT_EQ(d.parametros.EmpresaPadrao, 12);
+  EXPECT_EQ(d.campos[3].texto, u"2");
+  EXPECT_TRUE(d.parametros.VendasInternas);
+  EXPECT_EQ(d.campos[Indice(u"Periodo")].texto, u"\"\\u0027a\\u0027 and 'b'\"");
+  EXPECT_EQ(d.parametros.Periodo, u"'a' and 'b'");
+  EXPECT_EQ(d.campos[Indice(u"Periodo2")].tipo, TipoMembro::Texto);
+}
+
+TEST(DiagnosticarParametros, HintsAtTheFieldAnUnknownMemberMeans) {
+  struct Caso {
+    std::u16string_view nome;
+    std::u16string_view campo;  // empty: no hint
+    bool so_caixa;
+  };
+  const Caso casos[] = {
+      {u"empresaPadrao", u"EmpresaPadrao", true},
+      {u"PERIODO", u"Periodo", true},
+      {u"NF_Honda", u"nf_honda", true},
+      {u"Time", u"Times", false},
+      {u"TransacaoDescLivreDevolucao", u"Transacao_DescLivreDevolucao", false},
+      {u"BancoDeDados", u"BancoDados", false},
+      {u"Comentario", u"", false},
+      {u"Per", u"", false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(U8(c.nome));
+    std::u16string t = Texto();
+    t.insert(1, u"\"" + std::u16string(c.nome) + u"\": 1, ");
+    const DiagnosticoParametros d = DiagnosticarParametros(t);
+    ASSERT_EQ(d.desconhecidos.size(), 1u);
+    EXPECT_EQ(d.desconhecidos[0].nome, c.nome);
+    EXPECT_EQ(d.desconhecidos[0].campo, c.campo);
+    EXPECT_EQ(d.desconhecidos[0].so_caixa, c.so_caixa);
+    ASSERT_EQ(d.avisos.size(), 1u);
+    EXPECT_EQ(d.avisos[0].codigo, CodigoAviso::MembroDesconhecido);
+    // A likely misspelling is a warning; a member that resembles no field, a note.
+    EXPECT_EQ(d.avisos[0].gravidade, c.campo.empty() ? Gravidade::Nota : Gravidade::Aviso);
+  }
+  // The stop at a missing member names the member that was probably meant.
+  const DiagnosticoParametros d =
+      DiagnosticarParametros(u"{\"ConsiderarRevenda\": 0, \"empresaPadrao\": 1}");
+  EXPECT_EQ(d.motivo, MotivoParada::MembroAusente);
+  EXPECT_NE(d.parada.find(u"\"empresaPadrao\""), std::u16string::npos) << U8(d.parada);
+}
+
+struct Achado {
+  CodigoAviso codigo;
+  std::u16string_view campo;
+  bool operator==(const Achado&) const = default;
+};
+
+void PrintTo(const Achado& a, std::ostream* os) {
+  *os << U8(NomeCodigo(a.codigo)) << '/' << U8(a.campo);
+}
+
+TEST(DiagnosticarParametros, WarnsAboutTheSqlThatWillResult) {
+  using C = CodigoAviso;
+  struct Caso {
+    Trocas trocas;
+    std::vector<Achado> achados;  // in the order of the fields
+  };
+  const Caso casos[] = {
+      {{{u"Periodo", u"\"\""}}, {{C::PeriodoVazio, u"Periodo"}}},
+      {{{u"Periodo2", u"\"'c' and 'd'\""}}, {{C::PeriodoSemPar, u"Periodo2"}}},
+      {{{u"Periodo3", u"\"'c' and 'd'\""}}, {{C::PeriodoSemPar, u"Periodo3"}}},
+      {{{u"Periodo2", u"\"'c'\""}, {u"Periodo3", u"\"'d'\""}}, {}},
+      {{{u"DeducoesVeiculos", u"\"\""}}, {{C::DeducoesVeiculosVazia, u"DeducoesVeiculos"}}},
+      {{{u"BancoDados", u"\"db2\""}}, {{C::BancoDadosQuaseDB2, u"BancoDados"}}},
+      {{{u"BancoDados", u"\" DB2\""}}, {{C::BancoDadosQuaseDB2, u"BancoDados"}}},
+      {{{u"BancoDados", u"\"DB3\""}}, {}},
+      {{{u"BancoDados", u"\"DB2\""}}, {{C::SemEfeito, u"DeducoesVeiculos"}}},
+      {{{u"BancoDados", u"\"DB2\""}, {u"DeducoesVeiculos", u"\"\""}}, {}},
+      {{{u"LinhasExcluidas", u"\" AND 1 = 1\""}}, {{C::SemEfeito, u"LinhasExcluidas"}}},
+      {{{u"EmpresaRevenda", u"\" \\t\""}}, {{C::ListaSemItens, u"EmpresaRevenda"}}},
+      {{{u"Departamento", u"\"\\n\""}}, {{C::ListaSemItens, u"Departamento"}}},
+      {{{u"EmpresaRevenda", u"\"1.2,,3.4\""}}, {{C::ItemVazio, u"EmpresaRevenda"}}},
+      {{{u"EmpresaRevenda", u"\"1.2,\""}}, {{C::ItemVazio, u"EmpresaRevenda"}}},
+      {{{u"EmpresaRevenda", u"\"1.2, \""}}, {}},
+      {{{u"EmpresaRevenda", u"\"1..2\""}},
+       {{C::ItemVazio, u"EmpresaRevenda"}, {C::ChaveLonga, u"EmpresaRevenda"}}},
+      {{{u"Departamento", u"\"1.2.\""}}, {{C::ItemVazio, u"Departamento"}}},
+      // Two parts are enough for two columns: the trailing dot leaves nothing unused.
+      {{{u"EmpresaRevenda", u"\"1.2.\""}}, {{C::ChaveLonga, u"EmpresaRevenda"}}},
+      {{{u"EmpresaRevenda", u"\"1.2 OR 1=1\""}},
+       {{C::ValorNaoLiteral, u"EmpresaRevenda"}, {C::ChaveCurta, u"EmpresaRevenda"}}},
+      {{{u"EmpresaRevenda", u"\"'A'.'B''C',-1.+2\""}}, {}},
+      {{{u"EmpresaRevenda", u"\"'A.B'\""}}, {{C::ValorNaoLiteral, u"EmpresaRevenda"}}},
+      {{{u"EmpresaRevenda", u"\"'A''.1\""}}, {{C::ValorNaoLiteral, u"EmpresaRevenda"}}},
+      {{{u"EmpresaRevenda", u"\"\\\"1. 2\\\"\""}}, {{C::ValorNaoLiteral, u"EmpresaRevenda"}}},
+      {{{u"EmpresaRevenda", u"\"1\""}}, {{C::ChaveCurta, u"EmpresaRevenda"}}},
+      {{{u"EmpresaRevenda", u"\"1.2.3\""}}, {{C::ChaveLonga, u"EmpresaRevenda"}}},
+      {{{u"Departamento", u"\"1.2\""}}, {{C::ChaveCurta, u"Departamento"}}},
+      {{{u"Times", u"\"1.2.3\""}}, {{C::TimesNaoFiltra, u"Times"}}},
+      {{{u"Times", u"\"x\""}},
+       {{C::ValorNaoLiteral, u"Times"}, {C::ChaveCurta, u"Times"}, {C::TimesNaoFiltra, u"Times"}}},
+      {{{u"ConsiderarRevenda", u"1"}, {u"EmpresaRevenda", u"\"\""}},
+       {{C::SemEfeito, u"ConsiderarRevenda"}}},
+      {{{u"ConsiderarRevenda", u"1"}}, {}},
+      {{{u"ConsiderarRevenda", u"-1"},
+        {u"EmpresaRevenda", u"\"\""},
+        {u"Departamento", u"\"1.2.3\""}},
+       {}},
+      {{{u"EmpresaPadrao", u"3"}, {u"RevendaPadrao", u"-4"}},
+       {{C::SemEfeito, u"EmpresaPadrao"}, {C::SemEfeito, u"RevendaPadrao"}}},
+      {{{u"EmpresaPadrao", u"3"}, {u"VendaDireta", u"true"}}, {}},
+      {{{u"Transacao_DescLivre", u"\"51\""}}, {{C::SemEfeito, u"Transacao_DescLivre"}}},
+      {{{u"Transacao_DescLivre", u"\"51\""}, {u"OutrosServicos", u"true"}}, {}},
+      {{{u"Transacao_DescLivre", u"\"51\""}, {u"nf_honda", u"true"}}, {}},
+      {{{u"Transacao_DescLivreDevolucao", u"\"61\""}},
+       {{C::SemEfeito, u"Transacao_DescLivreDevolucao"}}},
+      {{{u"Transacao_DescLivreDevolucao", u"\"61\""}, {u"OutrosServicosDevolucao", u"1"}}, {}},
+      // Fields after a stop keep their defaults, and the warnings are about those.
+      {{{u"VendaDireta", u"null"}, {u"EmpresaPadrao", u"3"}},
+       {{C::SemEfeito, u"EmpresaPadrao"},
+        {C::DeducoesVeiculosVazia, u"DeducoesVeiculos"},
+        {C::PeriodoVazio, u"Periodo"}}},
+  };
+  for (const Caso& c : casos) {
+    const std::u16string t = Texto(c.trocas);
+    SCOPED_TRACE(U8(t));
+    const DiagnosticoParametros d = DiagnosticarParametros(t);
+    std::vector<Achado> obtidos;
+    for (const Aviso& a : d.avisos) {
+      SCOPED_TRACE(U8(a.mensagem));
+      obtidos.push_back({a.codigo, a.campo});
+      const bool nota =
+          a.codigo == C::ChaveCurta || a.codigo == C::ChaveLonga || a.codigo == C::SemEfeito;
+      EXPECT_EQ(a.gravidade, nota ? Gravidade::Nota : Gravidade::Aviso);
+      EXPECT_NE(a.mensagem.find(a.campo), std::u16string::npos);
+    }
+    EXPECT_EQ(obtidos, c.achados);
+    EXPECT_EQ(d.TemAvisos(), std::any_of(c.achados.begin(), c.achados.end(), [](const Achado& a) {
+                return a.codigo != C::ChaveCurta && a.codigo != C::ChaveLonga &&
+                       a.codigo != C::SemEfeito;
+              }));
+  }
+}
+
+// The origin letters of the query's branches, in order, read from its text.
+std::u16string Origens(std::u16string_view sql) {
+  std::u16string origens;
+  for (std::size_t p = 0; (p = sql.find(u"elect cast('", p)) != std::u16string_view::npos; ++p) {
+    origens += sql[p + 12];
+  }
+  return origens;
+}
+
+TEST(DiagnosticarParametros, ListsTheBranchesTheQueryHolds) {
+  std::vector<std::u16string> textos = Golden();
+  textos.push_back(Texto({{u"VendaDireta", u"1"}, {u"nf_honda", u"true"}}));
+  textos.push_back(Texto({{u"OutrosServicosDevolucao", u"true"}, {u"VendasInternas", u"2"}}));
+  for (const std::u16string& t : textos) {
+    SCOPED_TRACE(U8(t));
+    const DiagnosticoParametros d = DiagnosticarParametros(t);
+    const std::u16string sql = ConsultaExecutivaGeral(t);
+    std::u16string origens;
+    for (Ramo r : d.ramos) origens += OrigemRamo(r);
+    EXPECT_EQ(origens, Origens(sql));
+    EXPECT_EQ(d.forma_db2, sql.find(u"LATERAL") != std::u16string::npos);
+    ASSERT_GE(d.ramos.size(), 3u);
+    EXPECT_EQ(d.ramos[0], Ramo::Pecas);
+    EXPECT_EQ(d.ramos[1], Ramo::Veiculos);
+    EXPECT_TRUE(std::is_sorted(d.ramos.begin(), d.ramos.end()));
+  }
+  const DiagnosticoParametros todos =
+      DiagnosticarParametros(Texto({{u"VendasInternas", u"true"},
+                                    {u"nf_honda", u"true"},
+                                    {u"VendaDireta", u"true"},
+                                    {u"OutrosServicos", u"true"},
+                                    {u"OutrosServicosDevolucao", u"true"}}));
+  const std::vector<Ramo> oito = {Ramo::Pecas,          Ramo::Veiculos,
+                                  Ramo::VendaDireta,    Ramo::Servicos,
+                                  Ramo::VendasInternas, Ramo::OutrosServicos,
+                                  Ramo::RevisaoHonda,   Ramo::DevolucaoOutrosServicos};
+  EXPECT_EQ(todos.ramos, oito);
+  EXPECT_EQ(NomeRamo(Ramo::DevolucaoOutrosServicos), u"MontarRamoDevolucaoOutrosServicos");
+}
+
+TEST(DiagnosticarParametros, LeavesTheCompositionAsItWas) {
+  std::vector<std::u16string> textos = Golden();
+  for (const std::u16string& t :
+       {Texto({{u"EmpresaPadrao", std::nullopt}}), Texto({{u"Times", u"\"1.2.3\""}}) + u" trailing",
+        std::u16string(u"["), std::u16string(u"{\"periodo\": \"x\"}")}) {
+    textos.push_back(t);
+  }
+  for (const std::u16string& t : textos) {
+    SCOPED_TRACE(U8(t));
+    const std::u16string antes = ConsultaExecutivaGeral(t);
+    const DiagnosticoParametros d = DiagnosticarParametros(t);
+    EXPECT_EQ(ConsultaExecutivaGeral(t), antes);
+    EXPECT_EQ(d.parametros, TConsultaGeralPar::FromJson(t));
+    EXPECT_EQ(ComporConsulta(d.parametros), antes);
+    EXPECT_EQ(ValoresJsonVivos(), 0);
+  }
+}
+
+using Documento = rapidjson::GenericDocument<rapidjson::UTF16<char16_t>>;
+using Valor = rapidjson::GenericValue<rapidjson::UTF16<char16_t>>;
+
+std::u16string_view Str(const Valor& v) { return {v.GetString(), v.GetStringLength()}; }
+
+TEST(DiagnosticoEmJson, IsJsonThatSaysWhatTheDiagnosisSays) {
+  std::vector<std::u16string> textos = Golden();
+  textos.push_back(Texto({{u"VendaDireta", u"1.0"}, {u"Periodo", u"\"a\\n\\\"b\\\"\\\\\""}}));
+  textos.push_back(u"{\"ConsiderarRevenda\": 1, \"empresaPadrao\": 2} // x\n tail");
+  textos.push_back(u"{'a': 1}");
+  textos.push_back(u"[true]");
+  for (const std::u16string& t : textos) {
+    SCOPED_TRACE(U8(t));
+    const DiagnosticoParametros d = DiagnosticarParametros(t);
+    const std::u16string json = DiagnosticoEmJson(d);
+    Documento doc;
+    doc.Parse(json.c_str());
+    ASSERT_FALSE(doc.HasParseError()) << U8(json);
+    EXPECT_EQ(doc[u"mapped"].GetUint64(), d.campos_mapeados);
+    EXPECT_EQ(doc[u"consumed"].GetUint64(), d.consumido);
+    EXPECT_EQ(doc[u"stop"].IsNull(), !d.Parou());
+    if (d.Parou()) {
+      EXPECT_EQ(Str(doc[u"stop"][u"reason"]), NomeMotivo(d.motivo));
+      EXPECT_EQ(Str(doc[u"stop"][u"message"]), d.parada);
+    }
+    EXPECT_EQ(doc[u"error"].IsNull(), d.raiz != RaizParametros::Nenhuma);
+    EXPECT_EQ(doc[u"trailing"].IsNull(), d.resto.empty());
+    const Valor& campos = doc[u"fields"];
+    ASSERT_EQ(campos.Size(), kNumeroCampos);
+    std::size_t i = 0;
+    VisitarCampos(d.parametros, [&](std::u16string_view nome, const auto& v) {
+      const Valor& c = campos[static_cast<rapidjson::SizeType>(i)];
+      EXPECT_EQ(Str(c[u"name"]), nome);
+      EXPECT_EQ(c[u"text"].IsNull(), d.campos[i].tipo == TipoMembro::Ausente);
+      if (!c[u"text"].IsNull()) {
+        EXPECT_EQ(Str(c[u"text"]), d.campos[i].texto);
+      }
+      using V = std::decay_t<decltype(v)>;
+      if constexpr (std::is_same_v<V, bool>) {
+        EXPECT_EQ(c[u"value"].GetBool(), v);
+      } else if constexpr (std::is_same_v<V, std::int32_t>) {
+        EXPECT_EQ(c[u"value"].GetInt(), v);
+      } else {
+        EXPECT_EQ(Str(c[u"value"]), v);
+      }
+      ++i;
+    });
+    ASSERT_EQ(doc[u"unknown_members"].Size(), d.desconhecidos.size());
+    ASSERT_EQ(doc[u"branches"].Size(), d.ramos.size());
+    for (std::size_t k = 0; k < d.ramos.size(); ++k) {
+      EXPECT_EQ(Str(doc[u"branches"][static_cast<rapidjson::SizeType>(k)][u"name"]),
+                NomeRamo(d.ramos[k]));
+    }
+    const Valor& avisos = doc[u"warnings"];
+    ASSERT_EQ(avisos.Size(), d.avisos.size());
+    for (std::size_t k = 0; k < d.avisos.size(); ++k) {
+      const Valor& a = avisos[static_cast<rapidjson::SizeType>(k)];
+      EXPECT_EQ(Str(a[u"code"]), NomeCodigo(d.avisos[k].codigo));
+      EXPECT_EQ(Str(a[u"message"]), d.avisos[k].mensagem);
+    }
+    EXPECT_EQ(doc[u"strict_ok"].GetBool(), !d.Parou() && !d.TemAvisos());
+  }
+}
+
+TEST(DiagnosticoEmJson, EscapesUnpairedSurrogates) {
+  // Raw lone surrogates pass through the mapping; the JSON form escapes them
+  // so that it converts to UTF-8, and keeps pairs as they are.
+  std::u16string t = Texto({{u"Transacoes", u"\"x\xD800y\xDC00z\xD83D\xDE00\""}});
+  const std::u16string json = DiagnosticoEmJson(DiagnosticarParametros(t));
+  EXPECT_NE(json.find(u"x\\ud800y\\udc00z\xD83D\xDE00"), std::u16string::npos);
+}
+
+}  // namespace
+}  // namespace qvconsulta
