@@ -38,4 +38,13 @@ std::vector<TaxaCopia> MedirCopia(std::span<const std::size_t> blocos, std::size
   return taxas;
 }
 
+double TaxaCopiaAgora() {
+  static constexpr std::size_t kBlocos[] = {16 << 10, 32 << 10, 40 << 10, 64 << 10, 256 << 10};
+  double melhor = 0;
+  for (const TaxaCopia& t : MedirCopia(kBlocos, 1 << 20, 5)) {
+    melhor = std::max(melhor, t.bytes_por_segundo);
+  }
+  return melhor;
+}
+
 }  // namespace qvconsulta::bancada

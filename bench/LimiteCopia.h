@@ -18,6 +18,10 @@ struct TaxaCopia {
 std::vector<TaxaCopia> MedirCopia(std::span<const std::size_t> blocos, std::size_t bytes_por_medida,
                                   int repeticoes);
 
+// The best rate over the block sizes that copy fastest here (16 to 256 KiB),
+// in a short measure (about a millisecond).
+double TaxaCopiaAgora();
+
 }  // namespace qvconsulta::bancada
 
 #endif  // QVCONSULTA_BENCH_LIMITECOPIA_H_

@@ -87,7 +87,8 @@ std::map<std::uint64_t, double> Resumo::Serie(const std::string& familia) const 
 
 void Resumo::Imprimir(const std::vector<Caso>& casos) const {
   std::ostream& out = GetOutputStream();
-  out << "\nSummary (copy limit " << DescreverLimite(limite_) << ")\n";
+  out << "\nSummary (copy limit at the start " << DescreverLimite(limite_)
+      << "; each ratio is to the limit measured right after its case)\n";
 
   auto linha_casos = [&](const char* titulo, auto valor) {
     std::string s;

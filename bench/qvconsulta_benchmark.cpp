@@ -5,7 +5,8 @@
 // Every case reports, besides its time per call:
 //   bytes_per_second  output bytes (UTF-16) per second; for the JSON mapping,
 //                     which writes nothing, those of the query it maps for
-//   x_copia           time per call over the copy limit's time for its output
+//   x_copia           time per call over the copy limit's time for its output,
+//                     the limit measured right after the case
 //   aloc              operator new calls per call (this thread's)
 //   borlndmm          blocks borlndmm allocated per call (calls of the export)
 //   pico              peak bytes held through operator new during one call
@@ -46,9 +47,6 @@ namespace {
 
 using benchmark::Counter;
 
-// Bytes per second of the copy limit, measured before the cases run.
-double taxa_copia = 0;
-
 // The wall time of a timing loop, for the counters that compare it with
 // the copy limit. Start it right before the loop.
 class Cronometro {
@@ -63,13 +61,14 @@ class Cronometro {
 };
 
 // Output bytes per second, and the time per call over the time the copy
-// limit takes for the same bytes.
+// limit takes for the same bytes. The limit is measured right after the
+// case, so that both see this shared machine in the same state.
 void ContarSaida(benchmark::State& estado, const Cronometro& cronometro, std::size_t unidades) {
   const double segundos = cronometro.Segundos();
   const double n = static_cast<double>(estado.iterations());
   const double bytes = 2.0 * static_cast<double>(unidades);
   estado.SetBytesProcessed(static_cast<std::int64_t>(n * bytes));
-  estado.counters["x_copia"] = segundos / n / (bytes / taxa_copia);
+  estado.counters["x_copia"] = segundos / n / (bytes / TaxaCopiaAgora());
 }
 
 // Time per unit of input (key, code unit), as a counter in seconds.
@@ -174,8 +173,8 @@ void Exportada(benchmark::State& estado, const std::u16string& json, const char*
     chamada();
     benchmark::ClobberMemory();
   }
-  ContarSaida(estado, cronometro, esperado.size());
   alocacoes.Contar(estado, true);
+  ContarSaida(estado, cronometro, esperado.size());
   if (por_unidade > 0) estado.counters[contador] = TempoPor(por_unidade);
 }
 
@@ -196,8 +195,8 @@ void Chamada(benchmark::State& estado, const std::u16string& json) {
   Alocacoes alocacoes([&] { comprimento = ConsultaExecutivaGeral(json).size(); });
   Cronometro cronometro;
   for (auto _ : estado) benchmark::DoNotOptimize(ConsultaExecutivaGeral(json));
-  ContarSaida(estado, cronometro, comprimento);
   alocacoes.Contar(estado, false);
+  ContarSaida(estado, cronometro, comprimento);
 }
 
 // The naive baseline for the whole call: the record mapped with its texts
@@ -214,8 +213,8 @@ void ChamadaIngenua(benchmark::State& estado, const std::u16string& json) {
   for (auto _ : estado) {
     benchmark::DoNotOptimize(ComporConsultaIngenua(TConsultaGeralPar::FromJson(json)));
   }
-  ContarSaida(estado, cronometro, esperado.size());
   alocacoes.Contar(estado, false);
+  ContarSaida(estado, cronometro, esperado.size());
 }
 
 // The JSON mapping alone, as the call runs it (texts kept as views).
@@ -227,8 +226,8 @@ void Mapeamento(benchmark::State& estado, const std::u16string& json) {
     detalhe::MapeamentoJson mapeamento(json);
     benchmark::DoNotOptimize(mapeamento.Parametros());
   }
-  ContarSaida(estado, cronometro, comprimento);
   alocacoes.Contar(estado, false);
+  ContarSaida(estado, cronometro, comprimento);
 }
 
 // The composition alone: a mapped record in, the text written into storage
@@ -247,8 +246,8 @@ void Composicao(benchmark::State& estado, const std::u16string& json) {
     ComporConsulta(par, destino);
     benchmark::ClobberMemory();
   }
-  ContarSaida(estado, cronometro, esperado.size());
   alocacoes.Contar(estado, false);
+  ContarSaida(estado, cronometro, esperado.size());
 }
 
 void ComposicaoIngenua(benchmark::State& estado, const std::u16string& json) {
@@ -262,8 +261,8 @@ void ComposicaoIngenua(benchmark::State& estado, const std::u16string& json) {
   }
   Cronometro cronometro;
   for (auto _ : estado) benchmark::DoNotOptimize(ComporConsultaIngenua(par));
-  ContarSaida(estado, cronometro, esperado.size());
   alocacoes.Contar(estado, false);
+  ContarSaida(estado, cronometro, esperado.size());
 }
 
 constexpr std::u16string_view kColunas[] = {u"FMC.EMPRESA", u"FMC.REVENDA"};
@@ -277,8 +276,8 @@ void FiltroChaves(benchmark::State& estado, const std::u16string& lista, std::si
   for (auto _ : estado) {
     benchmark::DoNotOptimize(MontarFiltroChaves({kColunas[0], kColunas[1]}, lista));
   }
-  ContarSaida(estado, cronometro, comprimento);
   alocacoes.Contar(estado, false);
+  ContarSaida(estado, cronometro, comprimento);
   estado.counters["s_chave"] = TempoPor(chaves);
 }
 
@@ -293,8 +292,8 @@ void FiltroChavesIngenuo(benchmark::State& estado, const std::u16string& lista,
   }
   Cronometro cronometro;
   for (auto _ : estado) benchmark::DoNotOptimize(MontarFiltroChavesIngenuo(kColunas, lista));
-  ContarSaida(estado, cronometro, esperado.size());
   alocacoes.Contar(estado, false);
+  ContarSaida(estado, cronometro, esperado.size());
   estado.counters["s_chave"] = TempoPor(chaves);
 }
 
@@ -419,7 +418,6 @@ int main(int argc, char** argv) {
       *std::max_element(taxas.begin(), taxas.end(), [](const TaxaCopia& a, const TaxaCopia& b) {
         return a.bytes_por_segundo < b.bytes_por_segundo;
       });
-  taxa_copia = melhor.bytes_por_segundo;
   benchmark::AddCustomContext("limite_copia", DescreverLimite(taxas, melhor));
 
   Dados dados;
