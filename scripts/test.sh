@@ -6,11 +6,16 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh test
 jobs=$(nproc)
 
-run_preset() {
+build_preset() {
   local preset=$1
   echo "== $preset: configure and build" >&2
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j"$jobs" >/dev/null
+}
+
+run_preset() {
+  local preset=$1
+  build_preset "$preset"
   echo "== $preset: test" >&2
   ctest --preset "$preset" -j"$jobs"
 }
@@ -27,5 +32,25 @@ source scripts/wine.sh
 wine_env_start
 run_preset mingw32-wine
 wine_env_stop
+
+# The concurrency tests under ThreadSanitizer.
+run_preset tsan
+
+# Every libFuzzer target for a bounded time (QVCONSULTA_FUZZ_SECONDS each).
+scripts/fuzz.sh
+
+# The Linux host test once under Valgrind's memcheck. The test replaces
+# operator new to fail allocations on demand: memcheck must leave the
+# program's own operator new in place (nouserintercepts) and watch malloc.
+build_preset dev
+echo "== valgrind: the Linux host test" >&2
+valgrind_log=build/dev/valgrind-abi.log
+if ! valgrind --error-exitcode=1 --leak-check=full --quiet \
+    --soname-synonyms=somalloc=nouserintercepts \
+    build/dev/tests/abi/qvconsulta_abi_tests >"$valgrind_log" 2>&1; then
+  tail -n 60 "$valgrind_log" >&2
+  echo "valgrind: the host test failed or leaked (full log: $valgrind_log)" >&2
+  exit 1
+fi
 
 run_preset dev

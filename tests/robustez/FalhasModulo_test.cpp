@@ -1,0 +1,150 @@
+// Refused allocations through the export, as a host sees them: for every
+// golden parameter set, with the parameter text passed as a constant and as a
+// counted block, and with a result variable that holds nothing, a counted
+// text or a constant, the k-th allocation of the call is refused for every k
+// until the call completes, once and from then on. A failed call leaves the
+// variable and the parameter text as they were and nothing allocated; the
+// call that completes gives the golden query and releases the old result.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "FalhaAlocacao.h"
+#include "Hospedeiro.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace hospedeiro;
+
+struct Golden {
+  std::string nome;
+  std::u16string json, sql;
+};
+
+std::vector<Golden> Casos() {
+  std::vector<fs::path> arquivos;
+  for (const auto& e : fs::directory_iterator(QVCONSULTA_GOLDEN_DIR)) {
+    if (e.path().extension() == ".json") arquivos.push_back(e.path());
+  }
+  std::sort(arquivos.begin(), arquivos.end());
+  std::vector<Golden> casos;
+  for (fs::path json : arquivos) {
+    Golden g{json.stem().string(), U16(LerArquivo(json.string())), {}};
+    g.sql = U16(LerArquivo(json.replace_extension(".sql").string()));
+    casos.push_back(std::move(g));
+  }
+  return casos;
+}
+
+class FalhasNoModulo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(borlndmm_.Carregada()) << borlndmm_.Erro();
+    ASSERT_TRUE(mm_.Completo());
+    ASSERT_TRUE(modulo_.Carregada()) << modulo_.Erro();
+    exportada_ = reinterpret_cast<Exportada>(modulo_.Procurar("DLLConsultaExecutivaGeral"));
+    ASSERT_NE(exportada_, nullptr);
+    casos_ = Casos();
+    ASSERT_FALSE(casos_.empty());
+  }
+
+  // Runs the loop for every case and way of passing texts. `falhar(k, sempre)`
+  // arms the refusal (k = 0 disarms it); `vivas()` counts what else the
+  // refused allocator holds.
+  template <class Falhar, class Vivas>
+  void RecusarCadaAlocacao(Falhar falhar, Vivas vivas) {
+    const long blocos_antes = mm_.BlocosVivos();
+    for (const Golden& caso : casos_) {
+      for (const bool constante : {false, true}) {
+        for (const int anterior : {0, 1, 2}) {  // null, counted, constant
+          for (const bool dai_em_diante : {false, true}) {
+            SCOPED_TRACE(caso.nome + (constante ? ", constant" : ", counted") +
+                         " parameters, old result " +
+                         (anterior == 0 ? "null" : anterior == 1 ? "counted" : "constant") +
+                         (dai_em_diante ? ", refused from the k-th on" : ", k-th refused"));
+            Laco(caso, constante, anterior, dai_em_diante, falhar, vivas);
+          }
+        }
+      }
+    }
+    EXPECT_EQ(mm_.BlocosVivos(), blocos_antes);
+  }
+
+  template <class Falhar, class Vivas>
+  void Laco(const Golden& caso, bool constante, int anterior, bool dai_em_diante, Falhar falhar,
+            Vivas vivas) {
+    const TextoProprio parametros_constantes(caso.json);
+    char16_t* parametros_contados = constante ? nullptr : NovoTexto(mm_, caso.json);
+    const char16_t* parametros =
+        constante ? parametros_constantes.Caracteres() : parametros_contados;
+    const TextoProprio antigo_constante(u"old constant result");
+    char16_t* antigo = anterior == 0   ? nullptr
+                       : anterior == 1 ? NovoTexto(mm_, u"old result")
+                                       : antigo_constante.Caracteres();
+    const std::int32_t contagem_antigo = antigo == nullptr ? 0 : Contagem(antigo);
+    const std::int32_t contagem_parametros = Contagem(parametros);
+    const long blocos = mm_.BlocosVivos();
+
+    long k = 1;
+    for (;; ++k) {
+      ASSERT_LT(k, 100000) << "the call never completes";
+      SCOPED_TRACE("k = " + std::to_string(k));
+      char16_t* r = antigo;
+      const long outras = vivas();
+      falhar(k, dai_em_diante);
+      const Falha f = Chamar(exportada_, &r, parametros);
+      falhar(0, false);
+      EXPECT_EQ(Contagem(parametros), contagem_parametros);
+      if (!f.houve) {
+        EXPECT_EQ(Vista(r), caso.sql);
+        EXPECT_EQ(Contagem(r), 1);
+        // The counted old result went with the call; a constant stays.
+        EXPECT_EQ(mm_.BlocosVivos(), blocos + 1 - (anterior == 1 ? 1 : 0));
+        if (anterior == 2) {
+          EXPECT_EQ(Contagem(antigo), -1);
+        }
+        Soltar(mm_, r);
+        break;
+      }
+#ifdef _WIN32
+      EXPECT_EQ(f.codigo, kCodigoFalha);
+#else
+      EXPECT_TRUE(f.semMemoria) << f.mensagem;
+#endif
+      ASSERT_EQ(r, antigo);
+      if (antigo != nullptr) {
+        EXPECT_EQ(Contagem(antigo), contagem_antigo);
+      }
+      EXPECT_EQ(mm_.BlocosVivos(), blocos);
+      EXPECT_EQ(vivas(), outras);
+    }
+    EXPECT_GT(k, 1) << "no allocation was refused";
+    Soltar(mm_, parametros_contados);
+  }
+
+  Biblioteca borlndmm_{QVCONSULTA_BORLNDMM};
+  Borlndmm mm_{borlndmm_};
+  Biblioteca modulo_{QVCONSULTA_MODULO};
+  Exportada exportada_ = nullptr;
+  std::vector<Golden> casos_;
+};
+
+TEST_F(FalhasNoModulo, EveryGoldenSetSurvivesEveryRefusedBorlndmmAllocation) {
+  RecusarCadaAlocacao([this](long k, bool sempre) { mm_.FalharAlocacao(k, sempre ? 1 : 0); },
+                      [] { return 0L; });
+}
+
+TEST_F(FalhasNoModulo, EveryGoldenSetSurvivesEveryFailedCoreAllocation) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the DLL carries its own C++ run-time: its operator new is not the host's";
+#else
+  RecusarCadaAlocacao([](long k, bool sempre) { falha_alocacao::Falhar(k, sempre); },
+                      [] { return falha_alocacao::Vivas(); });
+#endif
+}
+
+}  // namespace
