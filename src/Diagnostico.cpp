@@ -86,6 +86,11 @@ std::u16string Trecho(std::u16string_view s) {
   return std::u16string(s.substr(0, n)) + u"...";
 }
 
+std::u16string_view SemBrancosFinais(std::u16string_view s) {
+  while (!s.empty() && s.back() <= u' ') s.remove_suffix(1);
+  return s;
+}
+
 // Blanks and comments as the lenient reader skips them.
 std::size_t PularBrancos(std::u16string_view t, std::size_t p) {
   for (;;) {
@@ -461,8 +466,7 @@ class Verificador {
 std::u16string Parada(const DiagnosticoParametros& d) {
   if (d.motivo == MotivoParada::RaizNaoObjeto) {
     return Juntar({u"the text is ", ComArtigo(d.raiz),
-                   u", not an object: the mapping fails at once, and every field keeps its "
-                   u"default"});
+                   u", not an object, so the mapping fails at once"});
   }
   const std::size_t i = d.campos_mapeados;
   const CampoDiagnostico& c = d.campos[i];
@@ -500,7 +504,6 @@ std::u16string Parada(const DiagnosticoParametros& d) {
 }
 
 std::u16string DicaNaoJson(std::u16string_view texto, std::size_t erro) {
-  if (PularBrancos(texto, 0) == texto.size()) return u"; the text is empty or holds only blanks";
   if (!texto.empty() && texto[0] == 0xFEFF) {
     return u"; the text starts with a byte order mark (U+FEFF), which JSON does not allow";
   }
@@ -607,7 +610,7 @@ DiagnosticoParametros DiagnosticarParametros(std::u16string_view texto) {
     v.Avisar(
         CodigoAviso::TextoAposValor, {},
         Juntar({u"text follows the first JSON value at line ", Numero(d.resto_em.linha),
-                u", column ", Numero(d.resto_em.coluna), u" and is ignored: ", Citar(d.resto)}));
+                u", column ", Numero(d.resto_em.coluna), u" and is ignored: ", Citar(SemBrancosFinais(d.resto))}));
   }
   for (const MembroDesconhecido& membro : d.desconhecidos) {
     std::u16string s =

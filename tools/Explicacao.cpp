@@ -1,0 +1,218 @@
+#include "Explicacao.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <type_traits>
+
+#include "Utf8.h"
+
+namespace qvconsulta::ferramenta {
+namespace {
+
+constexpr std::size_t kLarguraNome = 28;    // the longest field name
+constexpr std::size_t kLarguraRotulo = 10;  // "trailing", "mapping", ...
+constexpr std::size_t kTrechoMaximo = 60;
+
+void Coluna(std::string& out, std::string_view s, std::size_t largura) {
+  out += s;
+  if (s.size() < largura) out.append(largura - s.size(), ' ');
+}
+
+void Fato(std::string& out, std::string_view rotulo, const std::string& texto) {
+  out += "  ";
+  Coluna(out, rotulo, kLarguraRotulo);
+  out += "  ";
+  out += texto;
+  out += '\n';
+}
+
+std::string Num(std::size_t n) { return std::to_string(n); }
+
+std::string Trecho(std::u16string_view s) {
+  if (s.size() <= kTrechoMaximo) return ParaUtf8(s);
+  std::size_t n = kTrechoMaximo;
+  if (s[n] >= 0xDC00 && s[n] <= 0xDFFF && s[n - 1] >= 0xD800 && s[n - 1] <= 0xDBFF) --n;
+  return ParaUtf8(s.substr(0, n)) + "...";
+}
+
+// The first line of what follows the value, cut short when long.
+std::string Resto(std::u16string_view s) {
+  const std::size_t quebra = s.find(u'\n');
+  std::u16string_view linha = s.substr(0, quebra);
+  while (!linha.empty() && linha.back() <= u' ') linha.remove_suffix(1);
+  std::string out = Trecho(linha);
+  const bool mais = quebra != std::u16string_view::npos &&
+                    std::any_of(s.begin() + static_cast<std::ptrdiff_t>(quebra), s.end(),
+                                [](char16_t c) { return c > u' '; });
+  if (mais && !out.ends_with("...")) out += " ...";
+  return out;
+}
+
+std::string Raiz(const DiagnosticoParametros& d) {
+  switch (d.raiz) {
+    case RaizParametros::Nenhuma:
+      return "no JSON (line " + Num(d.erro_em.linha) + ", column " + Num(d.erro_em.coluna) + ": " +
+             ParaUtf8(d.erro) + "), read as null";
+    case RaizParametros::Nulo:
+      return "JSON null";
+    case RaizParametros::Objeto:
+      return "a JSON object of " + Num(d.consumido) + " code units";
+    case RaizParametros::Lista:
+      return "a JSON array, not an object";
+    case RaizParametros::Texto:
+      return "a JSON string, not an object";
+    case RaizParametros::Numero:
+      return "a JSON number, not an object";
+    case RaizParametros::Booleano:
+      return "a JSON boolean, not an object";
+  }
+  return {};
+}
+
+void Mapeamento(std::string& out, const DiagnosticoParametros& d) {
+  if (d.motivo == MotivoParada::RaizNaoObjeto) {
+    Fato(out, "mapping", "FAILED: every field keeps its default");
+    Fato(out, "why", ParaUtf8(d.parada));
+  } else if (d.Parou()) {
+    const std::size_t i = d.campos_mapeados;
+    Fato(out, "mapping",
+         "STOPPED at field " + Num(i + 1) + " of " + Num(kNumeroCampos) + ", " +
+             ParaUtf8(d.campos[i].nome) + ": it and the " + Num(kNumeroCampos - 1 - i) +
+             " fields after it keep their defaults");
+    Fato(out, "why", ParaUtf8(d.parada));
+    if (d.membros_ignorados != 0) {
+      Fato(out, "ignored",
+           Num(d.membros_ignorados) + (d.membros_ignorados == 1 ? " member" : " members") +
+               " of the text, given for fields after the stop");
+    }
+  } else if (d.raiz != RaizParametros::Objeto) {
+    Fato(out, "mapping", "no object to map: every field keeps its default");
+  } else {
+    Fato(out, "mapping", "all " + Num(kNumeroCampos) + " fields mapped");
+  }
+}
+
+std::string_view Estado(EstadoCampo e) {
+  switch (e) {
+    case EstadoCampo::Mapeado:
+      return "mapped";
+    case EstadoCampo::Ausente:
+      return "missing";
+    case EstadoCampo::Parada:
+      return "STOP";
+    case EstadoCampo::NaoLido:
+      return "not read";
+  }
+  return {};
+}
+
+template <class V>
+std::string Valor(const V& v) {
+  if constexpr (std::is_same_v<V, bool>) {
+    return v ? "true" : "false";
+  } else if constexpr (std::is_same_v<V, std::int32_t>) {
+    return std::to_string(v);
+  } else {
+    return JsonTexto(v);
+  }
+}
+
+std::string Descricao(Ramo r, const TConsultaGeralPar& p, bool db2) {
+  switch (r) {
+    case Ramo::Pecas:
+      return "parts invoices";
+    case Ramo::Veiculos:
+      return db2 ? "vehicle invoices, deduction from the DB2 lateral subquery"
+                 : "vehicle invoices, deduction from DeducoesVeiculos";
+    case Ramo::VendaDireta:
+      return "direct vehicle sales of company " + std::to_string(p.EmpresaPadrao) + ", branch " +
+             std::to_string(p.RevendaPadrao);
+    case Ramo::Servicos:
+      return "service invoices";
+    case Ramo::VendasInternas:
+      return "internal workshop services";
+    case Ramo::OutrosServicos:
+      return p.nf_honda ? "other services, Honda review invoices left out" : "other services";
+    case Ramo::RevisaoHonda:
+      return "Honda review invoices";
+    case Ramo::DevolucaoOutrosServicos:
+      return "other-service returns";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string Explicar(const DiagnosticoParametros& d) {
+  std::string out = "Parameter text\n";
+  Fato(out, "root", Raiz(d));
+  if (d.raiz != RaizParametros::Nenhuma) {
+    Fato(out, "after it",
+         d.resto.empty() ? std::string("nothing more")
+                         : "ignored text from line " + Num(d.resto_em.linha) + ", column " +
+                               Num(d.resto_em.coluna) + ": " + Resto(d.resto));
+  }
+  Mapeamento(out, d);
+
+  out += "\nFields\n";
+  std::size_t i = 0;
+  VisitarCampos(d.parametros, [&](std::u16string_view nome, const auto& valor) {
+    const CampoDiagnostico& c = d.campos[i++];
+    std::string numero = Num(i);
+    out.append(4 - numero.size(), ' ');
+    out += numero;
+    out += ' ';
+    Coluna(out, ParaUtf8(nome), kLarguraNome);
+    out += "  ";
+    Coluna(out, Estado(c.estado), 8);
+    out += "  ";
+    const std::string v = Valor(valor);
+    Coluna(out, v, 7);
+    const bool lido = c.estado == EstadoCampo::Mapeado;
+    if (c.tipo != TipoMembro::Ausente && (!lido || ParaUtf8(c.texto) != v)) {
+      out += lido ? "  (text: " : "  (text has: ";
+      out += Trecho(c.texto);
+      out += ')';
+    }
+    while (out.back() == ' ') out.pop_back();
+    out += '\n';
+  });
+
+  if (!d.desconhecidos.empty()) {
+    out += "\nUnknown members (ignored)\n";
+    for (const MembroDesconhecido& m : d.desconhecidos) {
+      out += "  ";
+      const std::string nome = JsonTexto(m.nome);
+      Coluna(out, nome, kLarguraNome + 2);
+      if (m.so_caixa) {
+        out += "  differs from " + ParaUtf8(m.campo) + " only in letter case";
+      } else if (!m.campo.empty()) {
+        out += "  is it " + ParaUtf8(m.campo) + "?";
+      }
+      while (out.back() == ' ') out.pop_back();
+      out += '\n';
+    }
+  }
+
+  out += "\nBranches (" + Num(d.ramos.size()) + ", joined by union in this order)\n";
+  for (std::size_t k = 0; k < d.ramos.size(); ++k) {
+    out += "  " + Num(k + 1) + "  " + static_cast<char>(OrigemRamo(d.ramos[k])) + "  ";
+    Coluna(out, ParaUtf8(NomeRamo(d.ramos[k])), 34);
+    out += "  " + Descricao(d.ramos[k], d.parametros, d.forma_db2) + '\n';
+  }
+
+  std::size_t avisos = 0;
+  for (const Aviso& a : d.avisos) avisos += a.gravidade == Gravidade::Aviso ? 1 : 0;
+  const std::size_t notas = d.avisos.size() - avisos;
+  out += "\nWarnings: " + Num(avisos) + ", notes: " + Num(notas) + '\n';
+  for (const Aviso& a : d.avisos) {
+    out += a.gravidade == Gravidade::Aviso ? "  ! warning  " : "  - note     ";
+    Coluna(out, ParaUtf8(NomeCodigo(a.codigo)), 22);
+    out += "  " + ParaUtf8(a.mensagem) + '\n';
+  }
+  return out;
+}
+
+}  // namespace qvconsulta::ferramenta

@@ -1,0 +1,18 @@
+// The diagnosis of a parameter text, written for a person to read.
+#ifndef QVCONSULTA_TOOLS_EXPLICACAO_H_
+#define QVCONSULTA_TOOLS_EXPLICACAO_H_
+
+#include <string>
+
+#include "qvconsulta/Diagnostico.h"
+
+namespace qvconsulta::ferramenta {
+
+// UTF-8 lines, one fact per line, in aligned columns: the text's root and what
+// follows it, the mapping's outcome, every field with its state and value,
+// unknown members, the query's branches, then the warnings and notes.
+std::string Explicar(const DiagnosticoParametros& diagnostico);
+
+}  // namespace qvconsulta::ferramenta
+
+#endif  // QVCONSULTA_TOOLS_EXPLICACAO_H_
