@@ -126,23 +126,28 @@ void Resumo::Imprimir(const std::vector<Caso>& casos) const {
 
   // Threaded runs are named ".../real_time/threads:N" (and their
   // statistics ".../threads:N_median" and so on).
-  std::map<int, double> por_thread;
-  for (const auto& [nome, m] : medicoes_) {
-    const std::size_t p = nome.rfind("/threads:");
-    if (nome.rfind("ExportadaThreads/", 0) != 0 || p == std::string::npos) continue;
-    const std::string n = nome.substr(p + 9);
-    if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos) continue;
-    const double v = Contador(nome, "por_thread");
-    if (!std::isnan(v)) por_thread[std::stoi(n)] = v;
-  }
-  if (por_thread.count(1) != 0) {
-    out << "calls per second of each thread, over one thread's (target 0.9 at 8):";
+  auto threads = [&](const char* titulo, const std::string& familia) {
+    std::map<int, double> por_thread;
+    for (const auto& [nome, m] : medicoes_) {
+      const std::size_t p = nome.rfind("/threads:");
+      if (nome.rfind(familia + "/", 0) != 0 || p == std::string::npos) continue;
+      const std::string n = nome.substr(p + 9);
+      if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos) continue;
+      const double v = Contador(nome, "por_thread");
+      if (!std::isnan(v)) por_thread[std::stoi(n)] = v;
+    }
+    if (por_thread.count(1) == 0) return;
+    out << titulo << ":";
     for (const auto& [n, v] : por_thread) {
       out << "  " << n << ": " << Formatar("%.0f/s", v) << " "
           << Formatar("%.2f", v / por_thread.at(1));
     }
     out << "\n";
-  }
+  };
+  threads("calls per second of each thread, over one thread's (target 0.9 at 8)",
+          "ExportadaThreads");
+  threads("the same for the composition alone (no allocation, nothing shared)",
+          "ComposicaoThreads");
 
   // Per key or code unit; when the family has a run of size 0, the time
   // over that run's (what each key adds to the rest of the call).

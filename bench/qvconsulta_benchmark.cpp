@@ -189,6 +189,20 @@ void ExportadaThreads(benchmark::State& estado, const std::u16string& json) {
       Counter(static_cast<double>(estado.iterations()), Counter::kIsRate | Counter::kAvgThreads);
 }
 
+// The composition alone on every thread: no allocation, no shared counter.
+// A control for ExportadaThreads: what this machine gives each thread when
+// the threads share nothing.
+void ComposicaoThreads(benchmark::State& estado, const std::u16string& json) {
+  const TConsultaGeralPar par = TConsultaGeralPar::FromJson(json);
+  DestinoFixo destino(ComporConsulta(par).size());
+  for (auto _ : estado) {
+    ComporConsulta(par, destino);
+    benchmark::ClobberMemory();
+  }
+  estado.counters["por_thread"] =
+      Counter(static_cast<double>(estado.iterations()), Counter::kIsRate | Counter::kAvgThreads);
+}
+
 // The core's whole call, std::u16string out: the export less the boundary.
 void Chamada(benchmark::State& estado, const std::u16string& json) {
   std::size_t comprimento = 0;
@@ -388,6 +402,12 @@ void Registrar(const Tamanhos& t, Dados& d) {
   const Caso& mensal = d.casos[1];
   for (int n : t.threads) {
     RegisterBenchmark(("ExportadaThreads/" + mensal.nome).c_str(), ExportadaThreads,
+                      std::cref(mensal.json))
+        ->Threads(n)
+        ->UseRealTime();
+  }
+  for (int n : t.threads) {
+    RegisterBenchmark(("ComposicaoThreads/" + mensal.nome).c_str(), ComposicaoThreads,
                       std::cref(mensal.json))
         ->Threads(n)
         ->UseRealTime();
