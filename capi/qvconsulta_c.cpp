@@ -1,0 +1,184 @@
+// The C interface over the C++ core: convert the arguments, call the core
+// once, hand the result over in a buffer of our own, and turn every exception
+// into a status before it can reach a C frame.
+#include "qvconsulta/qvconsulta_c.h"
+
+#include <cstring>
+#include <limits>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "Utf8.h"
+#include "qvconsulta/qvconsulta.h"
+
+namespace {
+
+namespace fe = qvconsulta::ferramenta;
+
+// Every buffer the library hands out comes from here, `n` elements and a
+// terminator, and goes back through qvconsulta_liberar.
+template <class T>
+T* Alocar(std::size_t n) {
+  if (n >= std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
+  T* p = static_cast<T*>(::operator new((n + 1) * sizeof(T)));
+  p[n] = T{};
+  return p;
+}
+
+// Owns a buffer until it is handed to the caller.
+template <class T>
+class Buffer {
+ public:
+  Buffer() = default;
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
+  ~Buffer() { ::operator delete(p_); }
+
+  T* Reservar(std::size_t n) {
+    p_ = Alocar<T>(n);
+    n_ = n;
+    return p_;
+  }
+  template <class U>
+  void Entregar(U** destino, std::size_t* tamanho) {
+    if (tamanho != nullptr) *tamanho = n_;
+    *destino = reinterpret_cast<U*>(p_);
+    p_ = nullptr;
+  }
+
+ private:
+  T* p_ = nullptr;
+  std::size_t n_ = 0;
+};
+
+// The composition writes its exact length straight into the caller's buffer.
+class DestinoBuffer final : public qvconsulta::DestinoTexto {
+ public:
+  explicit DestinoBuffer(Buffer<char16_t>& b) : b_(b) {}
+  char16_t* Reservar(std::size_t comprimento) override { return b_.Reservar(comprimento); }
+
+ private:
+  Buffer<char16_t>& b_;
+};
+
+template <class F>
+int Proteger(F&& f) noexcept {
+  try {
+    return f();
+  } catch (const std::bad_alloc&) {
+    return QVCONSULTA_SEM_MEMORIA;
+  } catch (const std::length_error&) {
+    // A text longer than a string can hold: memory, in effect.
+    return QVCONSULTA_SEM_MEMORIA;
+  } catch (...) {
+    return QVCONSULTA_ERRO_INTERNO;
+  }
+}
+
+std::optional<std::u16string> DeUtf8(const char* s, std::size_t n) {
+  std::size_t posicao = 0;
+  return fe::DeUtf8(std::string_view(n == 0 ? "" : s, n), posicao);
+}
+
+std::u16string DeUtf16(const std::uint16_t* s, std::size_t n) {
+  return n == 0 ? std::u16string() : std::u16string(s, s + n);
+}
+
+void EntregarUtf8(const std::u16string& texto, char** destino, std::size_t* tamanho) {
+  const std::string utf8 = fe::ParaUtf8(texto);
+  Buffer<char> b;
+  if (!utf8.empty())
+    std::memcpy(b.Reservar(utf8.size()), utf8.data(), utf8.size());
+  else
+    b.Reservar(0);
+  b.Entregar(destino, tamanho);
+}
+
+void EntregarUtf16(const std::u16string& texto, std::uint16_t** destino, std::size_t* tamanho) {
+  Buffer<char16_t> b;
+  texto.copy(b.Reservar(texto.size()), texto.size());
+  b.Entregar(destino, tamanho);
+}
+
+template <class C>
+bool Validos(const C* entrada, std::size_t tamanho, void* saida) {
+  return saida != nullptr && (entrada != nullptr || tamanho == 0);
+}
+
+}  // namespace
+
+extern "C" {
+
+int qvconsulta_compor_utf8(const char* parametros, size_t tamanho, char** sql,
+                           size_t* tamanho_sql) {
+  if (sql != nullptr) *sql = nullptr;
+  if (!Validos(parametros, tamanho, sql)) return QVCONSULTA_ARGUMENTO_INVALIDO;
+  return Proteger([&] {
+    const std::optional<std::u16string> texto = DeUtf8(parametros, tamanho);
+    if (!texto) return QVCONSULTA_UTF8_INVALIDO;
+    EntregarUtf8(qvconsulta::ConsultaExecutivaGeral(*texto), sql, tamanho_sql);
+    return QVCONSULTA_OK;
+  });
+}
+
+int qvconsulta_compor_utf16(const uint16_t* parametros, size_t tamanho, uint16_t** sql,
+                            size_t* tamanho_sql) {
+  if (sql != nullptr) *sql = nullptr;
+  if (!Validos(parametros, tamanho, sql)) return QVCONSULTA_ARGUMENTO_INVALIDO;
+  return Proteger([&] {
+    Buffer<char16_t> b;
+    DestinoBuffer destino(b);
+    qvconsulta::ConsultaExecutivaGeral(DeUtf16(parametros, tamanho), destino);
+    b.Entregar(sql, tamanho_sql);
+    return QVCONSULTA_OK;
+  });
+}
+
+int qvconsulta_diagnosticar_utf8(const char* parametros, size_t tamanho, char** json,
+                                 size_t* tamanho_json) {
+  if (json != nullptr) *json = nullptr;
+  if (!Validos(parametros, tamanho, json)) return QVCONSULTA_ARGUMENTO_INVALIDO;
+  return Proteger([&] {
+    const std::optional<std::u16string> texto = DeUtf8(parametros, tamanho);
+    if (!texto) return QVCONSULTA_UTF8_INVALIDO;
+    EntregarUtf8(qvconsulta::DiagnosticoEmJson(qvconsulta::DiagnosticarParametros(*texto)), json,
+                 tamanho_json);
+    return QVCONSULTA_OK;
+  });
+}
+
+int qvconsulta_diagnosticar_utf16(const uint16_t* parametros, size_t tamanho, uint16_t** json,
+                                  size_t* tamanho_json) {
+  if (json != nullptr) *json = nullptr;
+  if (!Validos(parametros, tamanho, json)) return QVCONSULTA_ARGUMENTO_INVALIDO;
+  return Proteger([&] {
+    EntregarUtf16(qvconsulta::DiagnosticoEmJson(
+                      qvconsulta::DiagnosticarParametros(DeUtf16(parametros, tamanho))),
+                  json, tamanho_json);
+    return QVCONSULTA_OK;
+  });
+}
+
+void qvconsulta_liberar(void* texto) { ::operator delete(texto); }
+
+const char* qvconsulta_mensagem(int status) {
+  switch (status) {
+    case QVCONSULTA_OK:
+      return "success";
+    case QVCONSULTA_ARGUMENTO_INVALIDO:
+      return "a required pointer argument is null";
+    case QVCONSULTA_UTF8_INVALIDO:
+      return "the parameter text is not valid UTF-8";
+    case QVCONSULTA_SEM_MEMORIA:
+      return "out of memory";
+    case QVCONSULTA_ERRO_INTERNO:
+      return "unexpected internal error";
+  }
+  return "unknown status";
+}
+
+const char* qvconsulta_versao(void) { return QVCONSULTA_VERSAO; }
+
+}  // extern "C"

@@ -1,0 +1,32 @@
+# The C interface library exports exactly the functions its list names.
+#   -DLISTA=qvconsulta_c.map -DARQUIVO=<library> -DTIPO=elf|pe -DFERRAMENTA=<nm or objdump>
+file(STRINGS ${LISTA} linhas REGEX "^[ \t]*qvconsulta_[a-z0-9_]+;")
+set(esperados)
+foreach(l ${linhas})
+  string(REGEX MATCH "qvconsulta_[a-z0-9_]+" nome "${l}")
+  list(APPEND esperados ${nome})
+endforeach()
+
+if(TIPO STREQUAL "pe")
+  execute_process(COMMAND ${FERRAMENTA} -p ${ARQUIVO} OUTPUT_VARIABLE tabela RESULT_VARIABLE r)
+  # The names stand in the "[Ordinal/Name Pointer] Table", one "[ n] name" a line.
+  string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n([^\n]+\n)+" secao "${tabela}")
+  string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\n]+" achados "${secao}")
+else()
+  execute_process(COMMAND ${FERRAMENTA} -D --defined-only ${ARQUIVO} OUTPUT_VARIABLE tabela RESULT_VARIABLE r)
+  string(REGEX MATCHALL " [A-Za-z] [^\n]+" achados "${tabela}")
+endif()
+if(NOT r EQUAL 0)
+  message(FATAL_ERROR "${FERRAMENTA} failed on ${ARQUIVO}")
+endif()
+set(exportados)
+foreach(a ${achados})
+  string(REGEX REPLACE "^( [A-Za-z]|\\[ *[0-9]+\\]) " "" nome "${a}")
+  list(APPEND exportados ${nome})
+endforeach()
+
+list(SORT esperados)
+list(SORT exportados)
+if(NOT exportados STREQUAL esperados)
+  message(FATAL_ERROR "exports of ${ARQUIVO}:\n  ${exportados}\nexpected:\n  ${esperados}")
+endif()

@@ -1,0 +1,191 @@
+/* The C interface seen from C: statuses, ownership, both encodings. */
+#include "qvconsulta/qvconsulta_c.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static int falhas = 0;
+
+#define VERIFICAR(cond)                                                  \
+  do {                                                                   \
+    if (!(cond)) {                                                       \
+      fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #cond); \
+      ++falhas;                                                          \
+    }                                                                    \
+  } while (0)
+
+/* A whole file, NUL-terminated; the caller frees it. */
+static char* Ler(const char* nome, size_t* tamanho) {
+  char caminho[4096];
+  snprintf(caminho, sizeof caminho, "%s/%s", QVCONSULTA_GOLDEN_DIR, nome);
+  FILE* f = fopen(caminho, "rb");
+  if (f == NULL) {
+    fprintf(stderr, "cannot read %s\n", caminho);
+    exit(2);
+  }
+  char* s = NULL;
+  size_t n = 0, capacidade = 0;
+  for (;;) {
+    if (n + 4096 + 1 > capacidade) {
+      capacidade = 2 * (n + 4096 + 1);
+      s = realloc(s, capacidade);
+      if (s == NULL) exit(2);
+    }
+    size_t lidos = fread(s + n, 1, 4096, f);
+    n += lidos;
+    if (lidos == 0) break;
+  }
+  fclose(f);
+  s[n] = '\0';
+  *tamanho = n;
+  return s;
+}
+
+/* ASCII text widened to UTF-16; the caller frees it. */
+static uint16_t* Largo(const char* s, size_t n) {
+  uint16_t* w = malloc((n + 1) * sizeof *w);
+  if (w == NULL) exit(2);
+  for (size_t i = 0; i < n; ++i) w[i] = (unsigned char)s[i];
+  w[n] = 0;
+  return w;
+}
+
+/* Whether UTF-16 `w` of `n` units holds the ASCII text `s`. */
+static int IgualAscii(const uint16_t* w, size_t n, const char* s) {
+  if (n != strlen(s)) return 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (w[i] != (unsigned char)s[i]) return 0;
+  }
+  return w[n] == 0;
+}
+
+static void ComporMensal(void) {
+  size_t nj, ns;
+  char* json = Ler("mensal.json", &nj);
+  char* esperado = Ler("mensal.sql", &ns);
+
+  char* sql = (char*)1;
+  size_t tamanho = 0;
+  VERIFICAR(qvconsulta_compor_utf8(json, nj, &sql, &tamanho) == QVCONSULTA_OK);
+  VERIFICAR(sql != NULL && tamanho == ns && strcmp(sql, esperado) == 0);
+  qvconsulta_liberar(sql);
+
+  /* The length is optional. */
+  VERIFICAR(qvconsulta_compor_utf8(json, nj, &sql, NULL) == QVCONSULTA_OK);
+  VERIFICAR(sql != NULL && strcmp(sql, esperado) == 0);
+  qvconsulta_liberar(sql);
+
+  uint16_t* largo = Largo(json, nj);
+  uint16_t* sql16 = NULL;
+  VERIFICAR(qvconsulta_compor_utf16(largo, nj, &sql16, &tamanho) == QVCONSULTA_OK);
+  VERIFICAR(sql16 != NULL && IgualAscii(sql16, tamanho, esperado));
+  qvconsulta_liberar(sql16);
+
+  free(largo);
+  free(esperado);
+  free(json);
+}
+
+static void TextoVazio(void) {
+  size_t ns;
+  char* esperado = Ler("vazio.sql", &ns);
+  char* sql = NULL;
+  size_t tamanho = 1;
+  /* NULL with length 0 is the empty text: every field at its default, as for {}. */
+  VERIFICAR(qvconsulta_compor_utf8(NULL, 0, &sql, &tamanho) == QVCONSULTA_OK);
+  VERIFICAR(sql != NULL && tamanho == ns && strcmp(sql, esperado) == 0);
+  qvconsulta_liberar(sql);
+  uint16_t* sql16 = NULL;
+  VERIFICAR(qvconsulta_compor_utf16(NULL, 0, &sql16, &tamanho) == QVCONSULTA_OK);
+  VERIFICAR(sql16 != NULL && IgualAscii(sql16, tamanho, esperado));
+  qvconsulta_liberar(sql16);
+  free(esperado);
+}
+
+static void Erros(void) {
+  char* sql = (char*)1;
+  uint16_t* sql16 = (uint16_t*)1;
+  VERIFICAR(qvconsulta_compor_utf8(NULL, 3, &sql, NULL) == QVCONSULTA_ARGUMENTO_INVALIDO);
+  VERIFICAR(sql == NULL);
+  VERIFICAR(qvconsulta_compor_utf8("{}", 2, NULL, NULL) == QVCONSULTA_ARGUMENTO_INVALIDO);
+  VERIFICAR(qvconsulta_compor_utf16(NULL, 1, &sql16, NULL) == QVCONSULTA_ARGUMENTO_INVALIDO);
+  VERIFICAR(sql16 == NULL);
+  VERIFICAR(qvconsulta_diagnosticar_utf8("{}", 2, NULL, NULL) == QVCONSULTA_ARGUMENTO_INVALIDO);
+
+  /* A stray continuation byte, an overlong NUL, an encoded surrogate. */
+  const char* invalidos[] = {"{\"Periodo\": \"\x80\"}", "\xC0\x80", "\xED\xA0\x80"};
+  for (size_t i = 0; i < sizeof invalidos / sizeof *invalidos; ++i) {
+    sql = (char*)1;
+    VERIFICAR(qvconsulta_compor_utf8(invalidos[i], strlen(invalidos[i]), &sql, NULL) ==
+              QVCONSULTA_UTF8_INVALIDO);
+    VERIFICAR(sql == NULL);
+    sql = (char*)1;
+    VERIFICAR(qvconsulta_diagnosticar_utf8(invalidos[i], strlen(invalidos[i]), &sql, NULL) ==
+              QVCONSULTA_UTF8_INVALIDO);
+    VERIFICAR(sql == NULL);
+  }
+  qvconsulta_liberar(NULL);
+}
+
+static void Mensagens(void) {
+  const int estados[] = {QVCONSULTA_OK,
+                         QVCONSULTA_ARGUMENTO_INVALIDO,
+                         QVCONSULTA_UTF8_INVALIDO,
+                         QVCONSULTA_SEM_MEMORIA,
+                         QVCONSULTA_ERRO_INTERNO,
+                         -1,
+                         99};
+  const size_t n = sizeof estados / sizeof *estados;
+  for (size_t i = 0; i < n; ++i) {
+    const char* m = qvconsulta_mensagem(estados[i]);
+    VERIFICAR(m != NULL && m[0] != '\0');
+    for (size_t j = 0; j < i && j < 5; ++j)
+      VERIFICAR(strcmp(m, qvconsulta_mensagem(estados[j])) != 0);
+  }
+  VERIFICAR(strcmp(qvconsulta_mensagem(-1), qvconsulta_mensagem(99)) == 0);
+  VERIFICAR(strcmp(qvconsulta_versao(), QVCONSULTA_VERSAO_ESPERADA) == 0);
+}
+
+static void Diagnostico(void) {
+  /* EmpresaPadrao in another letter case: the mapping stops there. */
+  const char* texto =
+      "{\"ConsiderarRevenda\": 1, \"empresaPadrao\": 2, \"Periodo\": \"'a' and 'b'\"}";
+  char* json = NULL;
+  size_t tamanho = 0;
+  VERIFICAR(qvconsulta_diagnosticar_utf8(texto, strlen(texto), &json, &tamanho) == QVCONSULTA_OK);
+  VERIFICAR(json != NULL && strlen(json) == tamanho);
+  VERIFICAR(
+      json != NULL &&
+      strstr(json, "\"stop\": {\"reason\": \"MembroAusente\", \"field\": \"EmpresaPadrao\"") !=
+          NULL);
+  VERIFICAR(
+      json != NULL &&
+      strstr(json,
+             "{\"name\": \"empresaPadrao\", \"field\": \"EmpresaPadrao\", \"case_only\": true}") !=
+          NULL);
+  VERIFICAR(json != NULL && strstr(json, "\"strict_ok\": false") != NULL);
+
+  uint16_t* largo = Largo(texto, strlen(texto));
+  uint16_t* json16 = NULL;
+  size_t tamanho16 = 0;
+  VERIFICAR(qvconsulta_diagnosticar_utf16(largo, strlen(texto), &json16, &tamanho16) ==
+            QVCONSULTA_OK);
+  VERIFICAR(json != NULL && json16 != NULL && IgualAscii(json16, tamanho16, json));
+  qvconsulta_liberar(json16);
+  qvconsulta_liberar(json);
+  free(largo);
+}
+
+int main(void) {
+  ComporMensal();
+  TextoVazio();
+  Erros();
+  Mensagens();
+  Diagnostico();
+  if (falhas != 0) {
+    fprintf(stderr, "%d check(s) failed\n", falhas);
+    return 1;
+  }
+  return 0;
+}
