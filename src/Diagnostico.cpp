@@ -398,7 +398,7 @@ class Verificador {
           citados += s;
         }
       }
-      std::u16string Lista() const {
+      std::u16string Enumerar() const {
         return total > kMaisCitados ? citados + u" and " + Numero(total - kMaisCitados) + u" more"
                                     : citados;
       }
@@ -436,26 +436,28 @@ class Verificador {
     }
     if (vazias.total != 0) {
       Avisar(CodigoAviso::ItemVazio, campo,
-             Juntar({campo, u" has an empty key or dotted part (", vazias.Lista(),
+             Juntar({campo, u" has an empty key or dotted part (", vazias.Enumerar(),
                      u"): each leaves a comparison with nothing after \"=\", and the database "
                      u"rejects the query"}));
     }
     if (nao_literais.total != 0) {
-      Avisar(CodigoAviso::ValorNaoLiteral, campo,
-             Juntar({campo, u" holds values that are no plain SQL literal (", nao_literais.Lista(),
-                     u"): key values go into the query unquoted, as SQL, and only whole numbers "
-                     u"and texts in single quotes (inner quotes doubled) are safe there, so never "
-                     u"build this list from user input"}));
+      Avisar(
+          CodigoAviso::ValorNaoLiteral, campo,
+          Juntar({campo, u" holds values that are no plain SQL literal (", nao_literais.Enumerar(),
+                  u"): key values go into the query unquoted, as SQL, and only whole numbers "
+                  u"and texts in single quotes (inner quotes doubled) are safe there, so never "
+                  u"build this list from user input"}));
     }
     if (curtas.total != 0) {
       Anotar(Gravidade::Nota, CodigoAviso::ChaveCurta, campo,
              Juntar({campo, u" has keys with fewer dotted parts than its ", nomes_colunas, u" (",
-                     curtas.Lista(), u"): the last part repeats, so ", exemplo_curta}));
+                     curtas.Enumerar(), u"): the last part repeats, so ", exemplo_curta}));
     }
     if (longas.total != 0) {
-      Anotar(Gravidade::Nota, CodigoAviso::ChaveLonga, campo,
-             Juntar({campo, u" has keys with more dotted parts than its ", nomes_colunas, u" (",
-                     longas.Lista(), u"): the parts beyond them are ignored, so ", exemplo_longa}));
+      Anotar(
+          Gravidade::Nota, CodigoAviso::ChaveLonga, campo,
+          Juntar({campo, u" has keys with more dotted parts than its ", nomes_colunas, u" (",
+                  longas.Enumerar(), u"): the parts beyond them are ignored, so ", exemplo_longa}));
     }
   }
 
@@ -465,8 +467,8 @@ class Verificador {
 
 std::u16string Parada(const DiagnosticoParametros& d) {
   if (d.motivo == MotivoParada::RaizNaoObjeto) {
-    return Juntar({u"the text is ", ComArtigo(d.raiz),
-                   u", not an object, so the mapping fails at once"});
+    return Juntar(
+        {u"the text is ", ComArtigo(d.raiz), u", not an object, so the mapping fails at once"});
   }
   const std::size_t i = d.campos_mapeados;
   const CampoDiagnostico& c = d.campos[i];
@@ -607,10 +609,10 @@ DiagnosticoParametros DiagnosticarParametros(std::u16string_view texto) {
     v.Avisar(CodigoAviso::RaizNula, {}, u"the text is null: every field keeps its default");
   }
   if (!d.resto.empty()) {
-    v.Avisar(
-        CodigoAviso::TextoAposValor, {},
-        Juntar({u"text follows the first JSON value at line ", Numero(d.resto_em.linha),
-                u", column ", Numero(d.resto_em.coluna), u" and is ignored: ", Citar(SemBrancosFinais(d.resto))}));
+    v.Avisar(CodigoAviso::TextoAposValor, {},
+             Juntar({u"text follows the first JSON value at line ", Numero(d.resto_em.linha),
+                     u", column ", Numero(d.resto_em.coluna), u" and is ignored: ",
+                     Citar(SemBrancosFinais(d.resto))}));
   }
   for (const MembroDesconhecido& membro : d.desconhecidos) {
     std::u16string s =

@@ -32,7 +32,7 @@ bool EhDeMarca(char16_t c) {
          (c >= u'0' && c <= u'9');
 }
 
-// Where a quoted run that opens at `p` with `aspas` ends: a doubled closing
+// Where a quoted run that opens at `p` ends with `fecho`: a doubled closing
 // character stays inside; without a close it runs to the end.
 std::size_t FimCitacao(std::u16string_view s, std::size_t p, char16_t fecho, bool dobra) {
   for (std::size_t i = p + 1; i < s.size(); ++i) {

@@ -111,7 +111,7 @@ std::string Estrito(const qvconsulta::DiagnosticoParametros& d) {
   std::string s;
   if (d.Parou()) {
     s = d.motivo == qvconsulta::MotivoParada::RaizNaoObjeto
-            ? std::string("the text is no JSON object")
+            ? fe::ParaUtf8(d.parada)
             : "the mapping stopped at " + fe::ParaUtf8(d.campos[d.campos_mapeados].nome);
   }
   if (avisos != 0) {
