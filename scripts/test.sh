@@ -26,11 +26,13 @@ source scripts/pg.sh
 
 run_preset asan
 
-# The 32-bit Windows build: its tests run under Wine, in a throwaway prefix
-# with a server that stays up for the whole run.
+# The Windows builds, 32-bit and 64-bit: their tests run under Wine, in one
+# throwaway prefix with a server that stays up for both runs. The prefix is
+# made with wine64 installed, so it runs programs of both kinds.
 source scripts/wine.sh
 wine_env_start
 run_preset mingw32-wine
+run_preset mingw64-wine
 wine_env_stop
 
 # The concurrency tests under ThreadSanitizer.
