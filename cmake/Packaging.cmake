@@ -1,0 +1,76 @@
+# What `cmake --install` and `cpack -G DEB` deliver, beyond the install()
+# rules beside each target: the CMake package (find_package(QvConsulta CONFIG)
+# with the targets QvConsulta::core, QvConsulta::QvConsulta,
+# QvConsulta::borlndmm, QvConsulta::qvconsulta_c and QvConsulta::qvconsulta),
+# the pkg-config file of the C API and the Debian packages.
+#
+# Two components: Runtime (the module, the stand-in borlndmm, the C API
+# library and the tool) and Development (headers, the static core, the link
+# name of the C API library, the CMake package and the pkg-config file).
+include(CMakePackageConfigHelpers)
+
+# The names the installed package gives, also for projects that add this one
+# with add_subdirectory.
+add_library(QvConsulta::core ALIAS qvconsulta_core)
+add_library(QvConsulta::QvConsulta ALIAS QvConsulta)
+add_library(QvConsulta::borlndmm ALIAS borlndmm)
+add_library(QvConsulta::qvconsulta_c ALIAS qvconsulta_c)
+if(TARGET qvconsulta)
+  add_executable(QvConsulta::qvconsulta ALIAS qvconsulta)
+endif()
+
+set(_qvconsulta_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/QvConsulta)
+install(EXPORT QvConsultaTargets
+  NAMESPACE QvConsulta::
+  DESTINATION ${_qvconsulta_cmake_dir}
+  COMPONENT Development)
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/QvConsultaConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/QvConsultaConfig.cmake
+  INSTALL_DESTINATION ${_qvconsulta_cmake_dir})
+# The same major version keeps the export and the string contract; the
+# pointer size must match too (the basic version file checks it).
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/QvConsultaConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES
+    ${PROJECT_BINARY_DIR}/QvConsultaConfig.cmake
+    ${PROJECT_BINARY_DIR}/QvConsultaConfigVersion.cmake
+  DESTINATION ${_qvconsulta_cmake_dir}
+  COMPONENT Development)
+
+# The prefix is found from the file's own place, so the file holds wherever
+# the tree is installed (a --prefix at install time, /usr in the package).
+file(RELATIVE_PATH _qvconsulta_pc_prefix
+  /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" _qvconsulta_pc_prefix "${_qvconsulta_pc_prefix}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/qvconsulta_c.pc.in
+  ${PROJECT_BINARY_DIR}/qvconsulta_c.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/qvconsulta_c.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+  COMPONENT Development)
+
+# Debian packages: qvconsulta (Runtime) and qvconsulta-dev (Development).
+set(CPACK_PACKAGE_NAME qvconsulta)
+set(CPACK_PACKAGE_VENDOR "QvConsulta")
+set(CPACK_PACKAGE_CONTACT "QvConsulta maintainers <qvconsulta@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "SQL of the executive general sales query of a dealership management system")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Composes the SQL text of the executive general sales report from a JSON\
+ parameter text: the module QvConsulta with its export DLLConsultaExecutivaGeral,\
+ the stand-in shared memory manager borlndmm, the C API library qvconsulta_c and\
+ the command-line tool qvconsulta.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Shipped without debug information, as Debian ships its binaries.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_COMPONENTS_ALL Runtime Development)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME qvconsulta)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+# The run-time dependencies (libc6, libstdc++6, libgcc-s1) are read from the
+# binaries by dpkg-shlibdeps; the package's own libraries resolve inside it.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME qvconsulta-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "qvconsulta (= ${PROJECT_VERSION})")
+include(CPack)

@@ -1,0 +1,29 @@
+# Configures, builds and tests the consumer project FONTE in BINARIO against
+# the package installed in PREFIXO.
+#   cmake -DFONTE=<consumidor> -DBINARIO=<dir> -DPREFIXO=<prefix> -DGERADOR=<generator>
+#         -DCONFIG=<config> -DC_COMPILADOR=... -DCXX_COMPILADOR=...
+#         -DPARAMETROS=<json> -DESPERADO=<sql>
+#         -P Consumidor.cmake
+macro(executar _passo)
+  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE _saida ERROR_VARIABLE _saida
+    RESULT_VARIABLE _estado)
+  if(NOT _estado EQUAL 0)
+    message(FATAL_ERROR "consumer project, ${_passo} failed (${_estado}):\n${_saida}")
+  endif()
+endmacro()
+
+file(REMOVE_RECURSE ${BINARIO})
+executar(configure ${CMAKE_COMMAND} -S ${FONTE} -B ${BINARIO} -G ${GERADOR}
+  -DCMAKE_PREFIX_PATH=${PREFIXO} -DCMAKE_BUILD_TYPE=${CONFIG}
+  -DCMAKE_C_COMPILER=${C_COMPILADOR} -DCMAKE_CXX_COMPILER=${CXX_COMPILADOR}
+  -DQVCONSULTA_PARAMETROS=${PARAMETROS} -DQVCONSULTA_ESPERADO=${ESPERADO})
+# The package must come from the prefix, not from anywhere else on the machine.
+file(STRINGS ${BINARIO}/CMakeCache.txt _dir REGEX "^QvConsulta_DIR:")
+string(FIND "${_dir}" "QvConsulta_DIR:PATH=${PREFIXO}/" _posicao)
+if(NOT _posicao EQUAL 0)
+  message(FATAL_ERROR "the consumer found QvConsulta elsewhere: ${_dir}")
+endif()
+executar(build ${CMAKE_COMMAND} --build ${BINARIO} --parallel 4)
+executar(test ${CMAKE_CTEST_COMMAND} --test-dir ${BINARIO} --output-on-failure
+  --no-tests=error)
+message(STATUS "${_saida}")
