@@ -37,6 +37,9 @@ for a, b in ranges:
     out.write(f"    {{0x{a:04X}, 0x{b:04X}}},\n")
 out.write(f"""}};
 
+// Code below kPrimeiraMarcaMn is taken for no mark without a lookup.
+static_assert(kFaixasMn[0].primeiro >= kPrimeiraMarcaMn);
+
 }}  // namespace
 
 const char kVersaoUnicodeMn[] = "{unicodedata.unidata_version}";

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace qvconsulta::detalhe {
@@ -24,7 +25,7 @@ class Texto {
   // Appends the pieces one after the other, with nothing between them.
   template <class... Pecas>
   void Anexar(const Pecas&... pecas) {
-    (Copiar(Peca(pecas)), ...);
+    (Copiar(pecas), ...);
   }
 
   // Appends a signed 32-bit integer in plain decimal.
@@ -36,16 +37,17 @@ class Texto {
   std::size_t Tamanho() const { return tamanho_; }
 
  private:
-  // A literal's length is known from its type: no scan for the terminator.
+  // A literal's length is known from its type: no scan for the terminator,
+  // and a copy of constant size that the compiler writes out inline.
   template <std::size_t N>
-  static constexpr std::u16string_view Peca(const char16_t (&literal)[N]) {
-    return {literal, N - 1};
+  void Copiar(const char16_t (&literal)[N]) {
+    if (destino_ != nullptr) std::memcpy(destino_ + tamanho_, literal, (N - 1) * sizeof(char16_t));
+    tamanho_ += N - 1;
   }
-  static constexpr std::u16string_view Peca(std::u16string_view s) { return s; }
 
   void Copiar(std::u16string_view s) {
     if (destino_ != nullptr && !s.empty()) {
-      s.copy(destino_ + tamanho_, s.size());
+      std::memcpy(destino_ + tamanho_, s.data(), s.size() * sizeof(char16_t));
     }
     tamanho_ += s.size();
   }

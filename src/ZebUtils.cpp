@@ -23,14 +23,19 @@ bool EhBaixa(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 
-LeitorLista::LeitorLista(std::u16string_view lista)
-    : texto_(lista.substr(0, lista.find(u'\0'))) {
+LeitorLista::LeitorLista(std::u16string_view lista) : texto_(lista.substr(0, lista.find(u'\0'))) {
   PularBrancos();
 }
 
 // One step of the scanner: a character (a surrogate pair counting as one)
 // together with the combining marks that follow it.
 std::size_t LeitorLista::Passo(std::size_t pos) const {
+  // The common case: neither this code unit nor the next can be part of a
+  // surrogate pair or a mark.
+  if (texto_[pos] < kPrimeiraMarcaMn &&
+      (pos + 1 == texto_.size() || texto_[pos + 1] < kPrimeiraMarcaMn)) {
+    return pos + 1;
+  }
   auto largura = [this](std::size_t p) -> std::size_t {
     return EhAlta(texto_[p]) && p + 1 < texto_.size() && EhBaixa(texto_[p + 1]) ? 2 : 1;
   };
@@ -48,7 +53,9 @@ std::size_t LeitorLista::Passo(std::size_t pos) const {
 }
 
 void LeitorLista::PularBrancos() {
-  while (pos_ < texto_.size() && EhBranco(texto_[pos_])) pos_ = Passo(pos_);
+  std::size_t p = pos_;
+  while (p < texto_.size() && EhBranco(texto_[p])) p = Passo(p);
+  pos_ = p;
 }
 
 bool LeitorLista::Proximo(ItemLista& item) {
@@ -82,10 +89,17 @@ bool LeitorLista::Proximo(ItemLista& item) {
     }
   } else {
     std::size_t inicio = pos_;
-    while (pos_ < texto_.size() && !EhBranco(texto_[pos_]) && texto_[pos_] != kVirgula) {
-      pos_ = Passo(pos_);
+    std::size_t p = pos_;
+    while (p < texto_.size()) {
+      const char16_t c = texto_[p];
+      if (EhBranco(c) || c == kVirgula) break;
+      // A mark or a surrogate is never a delimiter, so stepping onto one
+      // alone and then over it (with the marks after it) ends where the step
+      // over the whole character would.
+      p = c < kPrimeiraMarcaMn ? p + 1 : Passo(p);
     }
-    item.bruto = texto_.substr(inicio, pos_ - inicio);
+    pos_ = p;
+    item.bruto = texto_.substr(inicio, p - inicio);
   }
 
   PularBrancos();
@@ -137,8 +151,8 @@ void Texto::AnexarInteiro(std::int32_t valor) {
   char16_t* fim = digitos + sizeof digitos / sizeof *digitos;
   char16_t* p = fim;
   // Work on the magnitude as unsigned, so the smallest value needs no special case.
-  std::uint32_t m = valor < 0 ? 0u - static_cast<std::uint32_t>(valor)
-                              : static_cast<std::uint32_t>(valor);
+  std::uint32_t m =
+      valor < 0 ? 0u - static_cast<std::uint32_t>(valor) : static_cast<std::uint32_t>(valor);
   do {
     *--p = static_cast<char16_t>(u'0' + m % 10);
     m /= 10;

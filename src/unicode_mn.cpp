@@ -352,6 +352,9 @@ constexpr Faixa kFaixasMn[] = {
     {0xE0100, 0xE01EF},
 };
 
+// Code below kPrimeiraMarcaMn is taken for no mark without a lookup.
+static_assert(kFaixasMn[0].primeiro >= kPrimeiraMarcaMn);
+
 }  // namespace
 
 const char kVersaoUnicodeMn[] = "14.0.0";

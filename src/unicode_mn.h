@@ -8,6 +8,10 @@ namespace qvconsulta::detalhe {
 // The Unicode version the table was generated from.
 extern const char kVersaoUnicodeMn[];
 
+// No mark lies below this code point, so text made of such code needs no
+// lookup (the generated table checks it).
+inline constexpr char32_t kPrimeiraMarcaMn = 0x0300;
+
 bool EhMarcaNaoEspacante(char32_t c) noexcept;
 
 }  // namespace qvconsulta::detalhe

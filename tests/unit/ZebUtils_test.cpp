@@ -57,6 +57,8 @@ TEST(DividirListaChaves, CutsItemsLikeTheStringList) {
       {u"1,\u0301", {u"1", u""}},
       {u",\u0301b", {u"", u"b"}},
       {u"x\U0001D167,y", {u"x\U0001D167", u"y"}},
+      {u"1 \U0001D167,2", {u"1", u"2"}},
+      {u"\xD800\u0301,1", {u"\xD800\u0301", u"1"}},
       {u"\u0301a", {u"\u0301a"}},
   };
   for (const auto& c : casos) {
