@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 
 namespace qvconsulta::bancada {
 
@@ -38,13 +39,23 @@ std::vector<TaxaCopia> MedirCopia(std::span<const std::size_t> blocos, std::size
   return taxas;
 }
 
+namespace {
+
+std::mutex melhor_mutex;
+double melhor_taxa = 0;
+
+}  // namespace
+
+void LembrarTaxaCopia(double bytes_por_segundo) {
+  std::lock_guard<std::mutex> trava(melhor_mutex);
+  melhor_taxa = std::max(melhor_taxa, bytes_por_segundo);
+}
+
 double TaxaCopiaAgora() {
   static constexpr std::size_t kBlocos[] = {16 << 10, 32 << 10, 40 << 10, 64 << 10, 256 << 10};
-  double melhor = 0;
-  for (const TaxaCopia& t : MedirCopia(kBlocos, 1 << 20, 5)) {
-    melhor = std::max(melhor, t.bytes_por_segundo);
-  }
-  return melhor;
+  for (const TaxaCopia& t : MedirCopia(kBlocos, 1 << 20, 5)) LembrarTaxaCopia(t.bytes_por_segundo);
+  std::lock_guard<std::mutex> trava(melhor_mutex);
+  return melhor_taxa;
 }
 
 }  // namespace qvconsulta::bancada

@@ -18,9 +18,14 @@ struct TaxaCopia {
 std::vector<TaxaCopia> MedirCopia(std::span<const std::size_t> blocos, std::size_t bytes_por_medida,
                                   int repeticoes);
 
-// The best rate over the block sizes that copy fastest here (16 to 256 KiB),
-// in a short measure (about a millisecond).
+// The best rate this process has seen: a short fresh measure (about a
+// millisecond) over the block sizes that copy fastest here (16 to 256 KiB),
+// against every earlier one and every rate given to LembrarTaxaCopia. On
+// these virtual machines one measure can come out ten times slower than the
+// next, depending on the moment and on where the buffers lie, and the limit
+// is the best rate the machine reaches.
 double TaxaCopiaAgora();
+void LembrarTaxaCopia(double bytes_por_segundo);
 
 }  // namespace qvconsulta::bancada
 

@@ -88,7 +88,7 @@ std::map<std::uint64_t, double> Resumo::Serie(const std::string& familia) const 
 void Resumo::Imprimir(const std::vector<Caso>& casos) const {
   std::ostream& out = GetOutputStream();
   out << "\nSummary (copy limit at the start " << DescreverLimite(limite_)
-      << "; each ratio is to the limit measured right after its case)\n";
+      << "; each ratio is to the best limit seen up to the end of its case)\n";
 
   auto linha_casos = [&](const char* titulo, auto valor) {
     std::string s;

@@ -6,7 +6,8 @@
 //   bytes_per_second  output bytes (UTF-16) per second; for the JSON mapping,
 //                     which writes nothing, those of the query it maps for
 //   x_copia           time per call over the copy limit's time for its output,
-//                     the limit measured right after the case
+//                     the limit being the best rate seen in the run up
+//                     to the end of the case
 //   aloc              operator new calls per call (this thread's)
 //   borlndmm          blocks borlndmm allocated per call (calls of the export)
 //   pico              peak bytes held through operator new during one call
@@ -61,8 +62,9 @@ class Cronometro {
 };
 
 // Output bytes per second, and the time per call over the time the copy
-// limit takes for the same bytes. The limit is measured right after the
-// case, so that both see this shared machine in the same state.
+// limit takes for the same bytes. The limit is measured again right after
+// the case and is the best rate seen so far, since this machine's memcpy
+// rate swings widely.
 void ContarSaida(benchmark::State& estado, const Cronometro& cronometro, std::size_t unidades) {
   const double segundos = cronometro.Segundos();
   const double n = static_cast<double>(estado.iterations());
@@ -439,6 +441,7 @@ int main(int argc, char** argv) {
         return a.bytes_por_segundo < b.bytes_por_segundo;
       });
   benchmark::AddCustomContext("limite_copia", DescreverLimite(taxas, melhor));
+  LembrarTaxaCopia(melhor.bytes_por_segundo);
 
   Dados dados;
   dados.casos = CasosChamada();
