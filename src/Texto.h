@@ -36,6 +36,36 @@ class Texto {
 
   std::size_t Tamanho() const { return tamanho_; }
 
+  // A piece this text already holds, made from the same inputs, may be
+  // repeated by copying it: a query applies one key list to the same columns
+  // in several branches. A piece is known by the addresses of its inputs,
+  // which stay put while one text is composed; both passes remember the same
+  // pieces at the same places.
+  struct Chave {
+    const void* a;
+    std::size_t tamanho_a;
+    const void* b;
+    std::size_t tamanho_b;
+    bool operator==(const Chave&) const = default;
+  };
+  // Appends the remembered piece and returns true, or returns false.
+  bool Repetir(const Chave& chave) {
+    for (std::size_t i = 0; i < lembrados_; ++i) {
+      const Lembrado& l = lembrancas_[i];
+      if (l.chave == chave) {
+        if (destino_ != nullptr)
+          std::memcpy(destino_ + tamanho_, destino_ + l.inicio, l.tamanho * sizeof(char16_t));
+        tamanho_ += l.tamanho;
+        return true;
+      }
+    }
+    return false;
+  }
+  // Remembers what was appended since `inicio` (a Tamanho() taken before).
+  void Lembrar(const Chave& chave, std::size_t inicio) {
+    if (lembrados_ < kLembrancas) lembrancas_[lembrados_++] = {chave, inicio, tamanho_ - inicio};
+  }
+
  private:
   // A literal's length is known from its type: no scan for the terminator,
   // and a copy of constant size that the compiler writes out inline.
@@ -52,8 +82,18 @@ class Texto {
     tamanho_ += s.size();
   }
 
+  struct Lembrado {
+    Chave chave;
+    std::size_t inicio;
+    std::size_t tamanho;
+  };
+  // A query holds at most a few distinct key-list filters.
+  static constexpr std::size_t kLembrancas = 8;
+
   char16_t* destino_ = nullptr;
   std::size_t tamanho_ = 0;
+  Lembrado lembrancas_[kLembrancas];
+  std::size_t lembrados_ = 0;
 };
 
 }  // namespace qvconsulta::detalhe

@@ -112,9 +112,11 @@ bool LeitorLista::Proximo(ItemLista& item) {
   return true;
 }
 
-void AnexarFiltroChaves(Texto& texto, std::span<const std::u16string_view> colunas,
-                        std::u16string_view lista) {
-  assert(colunas.size() > 0);
+namespace {
+
+// The filter built from the list, item by item.
+void AnexarFiltroNovo(Texto& texto, std::span<const std::u16string_view> colunas,
+                      std::u16string_view lista) {
   LeitorLista leitor(lista);
   ItemLista item;
   if (!leitor.Proximo(item)) {
@@ -144,6 +146,18 @@ void AnexarFiltroChaves(Texto& texto, std::span<const std::u16string_view> colun
     texto.Anexar(u" ) or ( ");
   }
   texto.Anexar(u")", u")");
+}
+
+}  // namespace
+
+void AnexarFiltroChaves(Texto& texto, std::span<const std::u16string_view> colunas,
+                        std::u16string_view lista) {
+  assert(colunas.size() > 0);
+  const Texto::Chave chave{colunas.data(), colunas.size(), lista.data(), lista.size()};
+  if (texto.Repetir(chave)) return;
+  const std::size_t inicio = texto.Tamanho();
+  AnexarFiltroNovo(texto, colunas, lista);
+  texto.Lembrar(chave, inicio);
 }
 
 void Texto::AnexarInteiro(std::int32_t valor) {

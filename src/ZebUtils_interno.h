@@ -35,7 +35,11 @@ class LeitorLista {
   bool item_vazio_final_ = false;
 };
 
-// Appends the condition of MontarFiltroChaves for `lista` over `colunas`.
+// Appends the condition of MontarFiltroChaves for `lista` over `colunas`. A
+// text that already holds the condition for the same two views copies it
+// instead of reading the list again, so both must stay put and unchanged
+// while the text is composed (the branches' column constants and the
+// record's lists do).
 void AnexarFiltroChaves(Texto& texto, std::span<const std::u16string_view> colunas,
                         std::u16string_view lista);
 
