@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bancos.h"
@@ -20,19 +22,22 @@ constexpr std::u16string_view kDepartamentos =
     u"1.1.1,1.1.2,1.1.3,1.1.4,1.1.5,1.2.1,1.2.3,2.1.1,2.1.2,2.1.3,2.1.4";
 constexpr std::u16string_view kTimes = u"1.1.1,1.2.1";
 
-// The design. The eight flags (the five that add branches, and
+// The eight flags (the five that add branches, and
 // Separa_Val_Industrializacao, Nao_Subtrair_Franquia, SomarPCC_Servicos) run
-// through all 256 combinations, each in both deduction forms. The six other
-// switches (ConsiderarRevenda, one or three periods, the transaction and
-// cost-line lists, EmpresaRevenda, Departamento, Times) would make 64 times
-// as many queries, more than a minute on two cores, so each flag combination
-// meets 8 of their 64 combinations: the fractional factorial
-// (a, b, c, a+b, a+c, b+c) over GF(2), shifted by a coset (x, y, z) that is
-// a linear function of the flags. Within each 8 every pair of the six
-// switches takes all four values; over the flags every one of the 64 meets
-// 32 flag combinations, within which every pair of flags takes all four
-// values (the three coset equations and their sums involve at least three
-// flags each).
+// through all 256 combinations, each in both deduction forms, crossed with
+// the six other switches (ConsiderarRevenda, one or three periods, the
+// transaction and cost-line lists, EmpresaRevenda, Departamento, Times).
+//
+// With QVCONSULTA_DB_COMPLETO set (the dev test preset sets it), that is
+// the full product, 16,384 parameter sets. Otherwise (the sanitizer runs,
+// where the same queries run again and only the composition is checked
+// anew) each flag combination meets 8 of the 64 combinations of the six:
+// the fractional factorial (a, b, c, a+b, a+c, b+c) over GF(2), shifted by
+// a coset (x, y, z) that is a linear function of the flags. Within each 8
+// every pair of the six switches takes all four values; over the flags
+// every one of the 64 meets 32 flag combinations, within which every pair
+// of flags takes all four values (the three coset equations and their sums
+// involve at least three flags each).
 enum Bandeira : unsigned {
   kVendaDireta = 1u << 0,
   kVendasInternas = 1u << 1,
@@ -58,12 +63,34 @@ Coset CosetDe(unsigned bandeiras) {
                    (kOutrosServicos | kDevolucao | kIndustrializacao | kFranquia | kSomarPcc))};
 }
 
+// Which of the three key lists a parameter set gives.
+struct Filtros {
+  bool empresas, departamentos, times;
+};
+
+Filtros DoDesenho(unsigned bandeiras, bool a, bool b, bool c) {
+  const Coset k = CosetDe(bandeiras);
+  return {(a ^ b ^ k.x) != 0, (a ^ c ^ k.y) != 0, (b ^ c ^ k.z) != 0};
+}
+
+bool ProdutoCompleto() {
+  const char* v = std::getenv("QVCONSULTA_DB_COMPLETO");
+  return v != nullptr && *v != '\0' && std::string_view(v) != "0";
+}
+
+// The key lists to combine with one flag combination and a, b, c.
+std::vector<Filtros> FiltrosDe(unsigned bandeiras, bool a, bool b, bool c) {
+  if (!ProdutoCompleto()) return {DoDesenho(bandeiras, a, b, c)};
+  std::vector<Filtros> todos;
+  for (unsigned f = 0; f < 8; ++f) todos.push_back({(f & 1) != 0, (f & 2) != 0, (f & 4) != 0});
+  return todos;
+}
+
 // The expression form of one combination; its DB2 twin differs only in
 // BancoDados. a is ConsiderarRevenda, b three periods, c the lists: the
 // transaction lists and the excluded cost lines travel together, each a
 // plain fragment whose presence changes one clause.
-TConsultaGeralPar Combinar(unsigned bandeiras, bool a, bool b, bool c) {
-  const Coset k = CosetDe(bandeiras);
+TConsultaGeralPar Combinar(unsigned bandeiras, bool a, bool b, bool c, Filtros filtros) {
   TConsultaGeralPar par = ParametrosBase();
   par.VendaDireta = (bandeiras & kVendaDireta) != 0;
   par.VendasInternas = (bandeiras & kVendasInternas) != 0;
@@ -87,9 +114,9 @@ TConsultaGeralPar Combinar(unsigned bandeiras, bool a, bool b, bool c) {
     par.LinhasExcluidas.clear();
   }
   par.DeducoesVeiculos = DeducoesEquivalentes(par.LinhasExcluidas);
-  if (a ^ b ^ k.x) par.EmpresaRevenda = kEmpresas;
-  if (a ^ c ^ k.y) par.Departamento = kDepartamentos;
-  if (b ^ c ^ k.z) par.Times = kTimes;
+  if (filtros.empresas) par.EmpresaRevenda = kEmpresas;
+  if (filtros.departamentos) par.Departamento = kDepartamentos;
+  if (filtros.times) par.Times = kTimes;
   return par;
 }
 
@@ -129,31 +156,41 @@ class Combinacoes : public ::testing::Test {
   // Every flag combination with both values of c, for the given a and b.
   void VerificarTodas(bool considerar_revenda, bool tres_periodos) {
     for (unsigned indice = 0; indice < 2 * kBandeiras; ++indice) {
-      const TConsultaGeralPar expressao =
-          Combinar(indice / 2, considerar_revenda, tres_periodos, indice % 2 != 0);
-      SCOPED_TRACE(Descrever(expressao));
-      const auto colunas = ColunasEsperadas(expressao.Separa_Val_Industrializacao);
-
-      Resultado no_sqlite;
-      const std::string sql = Sql(expressao);
-      if (!Rodar(*sqlite_, expressao, sql, no_sqlite)) continue;
-      ASSERT_EQ(no_sqlite.colunas, colunas);
-      ASSERT_FALSE(no_sqlite.linhas.empty());
-      if (!postgres_) continue;
-
-      Resultado no_postgres;
-      if (Rodar(*postgres_, expressao, sql, no_postgres)) {
-        ASSERT_EQ(no_postgres.colunas, colunas);
-        ASSERT_EQ(no_postgres.linhas, no_sqlite.linhas);
-      }
-      const TConsultaGeralPar db2 = NaFormaDB2(expressao);
-      Resultado na_forma_db2;
-      if (Rodar(*postgres_, db2, Sql(db2), na_forma_db2)) {
-        ASSERT_EQ(na_forma_db2.colunas, colunas);
-        ASSERT_EQ(na_forma_db2.linhas, no_sqlite.linhas);
+      const unsigned bandeiras = indice / 2;
+      const bool listas = indice % 2 != 0;
+      for (const Filtros filtros :
+           FiltrosDe(bandeiras, considerar_revenda, tres_periodos, listas)) {
+        Verificar(Combinar(bandeiras, considerar_revenda, tres_periodos, listas, filtros));
+        // A wrong answer stops the test, as one would in a single loop.
+        if (HasFatalFailure()) return;
       }
     }
     if (!postgres_) GTEST_SKIP() << "checked on SQLite only: " << motivo_;
+  }
+
+  // One parameter set, in both forms, on every engine that runs them.
+  void Verificar(const TConsultaGeralPar& expressao) {
+    SCOPED_TRACE(Descrever(expressao));
+    const auto colunas = ColunasEsperadas(expressao.Separa_Val_Industrializacao);
+
+    Resultado no_sqlite;
+    const std::string sql = Sql(expressao);
+    if (!Rodar(*sqlite_, expressao, sql, no_sqlite)) return;
+    ASSERT_EQ(no_sqlite.colunas, colunas);
+    ASSERT_FALSE(no_sqlite.linhas.empty());
+    if (!postgres_) return;
+
+    Resultado no_postgres;
+    if (Rodar(*postgres_, expressao, sql, no_postgres)) {
+      ASSERT_EQ(no_postgres.colunas, colunas);
+      ASSERT_EQ(no_postgres.linhas, no_sqlite.linhas);
+    }
+    const TConsultaGeralPar db2 = NaFormaDB2(expressao);
+    Resultado na_forma_db2;
+    if (Rodar(*postgres_, db2, Sql(db2), na_forma_db2)) {
+      ASSERT_EQ(na_forma_db2.colunas, colunas);
+      ASSERT_EQ(na_forma_db2.linhas, no_sqlite.linhas);
+    }
   }
 
   static inline std::unique_ptr<Banco> postgres_;
@@ -170,7 +207,8 @@ TEST_F(Combinacoes, ThreePeriodsOriginColumns) { VerificarTodas(true, true); }
 // The texts the caller makes invalid: the database refuses them.
 TEST_F(Combinacoes, EmptyPeriodIsRefused) {
   for (const unsigned bandeiras : {0u, kBandeiras - 1}) {
-    TConsultaGeralPar par = Combinar(bandeiras, false, false, true);
+    TConsultaGeralPar par =
+        Combinar(bandeiras, false, false, true, DoDesenho(bandeiras, false, false, true));
     par.Periodo.clear();
     SCOPED_TRACE(Descrever(par));
     EXPECT_THROW(sqlite_->Consultar(Sql(par)), ErroBanco);
@@ -185,7 +223,8 @@ TEST_F(Combinacoes, EmptyPeriodIsRefused) {
 // form does not read DeducoesVeiculos at all.
 TEST_F(Combinacoes, EmptyDeductionExpressionIsRefusedOutsideDb2) {
   for (const unsigned bandeiras : {0u, kBandeiras - 1}) {
-    TConsultaGeralPar par = Combinar(bandeiras, false, false, true);
+    TConsultaGeralPar par =
+        Combinar(bandeiras, false, false, true, DoDesenho(bandeiras, false, false, true));
     par.DeducoesVeiculos.clear();
     SCOPED_TRACE(Descrever(par));
     EXPECT_THROW(sqlite_->Consultar(Sql(par)), ErroBanco);
