@@ -16,6 +16,7 @@
 #include "Alocacoes.h"
 #include "Utf8.h"
 #include "qvconsulta/qvconsulta.h"
+#include "support/RegistroCheio.h"
 #include "support/Texto.h"
 
 namespace qvconsulta {
@@ -39,81 +40,11 @@ std::u16string Repetir(std::u16string_view s, std::size_t n) {
   return r;
 }
 
-// Every member given, each with a value that differs from its default.
-const std::pair<std::u16string_view, std::u16string_view> kMembros[kNumeroCampos] = {
-    {u"ConsiderarRevenda", u"1"},
-    {u"EmpresaPadrao", u"10"},
-    {u"RevendaPadrao", u"20"},
-    {u"VendasInternas", u"true"},
-    {u"Separa_Val_Industrializacao", u"true"},
-    {u"nf_honda", u"true"},
-    {u"Nao_Subtrair_Franquia", u"true"},
-    {u"SomarPCC_Servicos", u"true"},
-    {u"VendaDireta", u"true"},
-    {u"OutrosServicos", u"true"},
-    {u"OutrosServicosDevolucao", u"true"},
-    {u"EmpresaRevenda", u"\"1.2\""},
-    {u"Transacoes", u"\"'V01'\""},
-    {u"BancoDados", u"\"DB2\""},
-    {u"LinhasExcluidas", u"\" and 1 = 1\""},
-    {u"DeducoesVeiculos", u"\"0\""},
-    {u"Departamento", u"\"1.2.3\""},
-    {u"Times", u"\"1.2.4\""},
-    {u"Transacao_DescLivre", u"\"'L1'\""},
-    {u"Transacao_DescLivreDevolucao", u"\"'L2'\""},
-    {u"Periodo", u"\"'a' and 'b'\""},
-    {u"Periodo2", u"\"'c' and 'd'\""},
-    {u"Periodo3", u"\"'e' and 'f'\""},
-};
-
-const TConsultaGeralPar kCheio{
-    .ConsiderarRevenda = 1, .EmpresaPadrao = 10, .RevendaPadrao = 20,
-    .VendasInternas = true, .Separa_Val_Industrializacao = true, .nf_honda = true,
-    .Nao_Subtrair_Franquia = true, .SomarPCC_Servicos = true, .VendaDireta = true,
-    .OutrosServicos = true, .OutrosServicosDevolucao = true,
-    .EmpresaRevenda = u"1.2", .Transacoes = u"'V01'", .BancoDados = u"DB2",
-    .LinhasExcluidas = u" and 1 = 1", .DeducoesVeiculos = u"0", .Departamento = u"1.2.3",
-    .Times = u"1.2.4", .Transacao_DescLivre = u"'L1'", .Transacao_DescLivreDevolucao = u"'L2'",
-    .Periodo = u"'a' and 'b'", .Periodo2 = u"'c' and 'd'", .Periodo3 = u"'e' and 'f'"};
-
-// The full object with some members given other values (nullopt drops one),
-// and extra members at its end.
-std::u16string Objeto(
-    std::initializer_list<std::pair<std::u16string_view, std::optional<std::u16string_view>>>
-        trocas = {},
-    std::initializer_list<std::pair<std::u16string_view, std::u16string_view>> extras = {}) {
-  std::u16string s = u"{";
-  auto membro = [&s](std::u16string_view nome, std::u16string_view valor) {
-    if (s.size() > 1) s += u",";
-    s.append(u"\"").append(nome).append(u"\":").append(valor);
-  };
-  for (auto [nome, valor] : kMembros) {
-    std::optional<std::u16string_view> v = valor;
-    for (auto [n, t] : trocas) {
-      if (n == nome) v = t;
-    }
-    if (v) membro(nome, *v);
-  }
-  for (auto [nome, valor] : extras) membro(nome, valor);
-  return s + u"}";
-}
-
-// The full record with the fields from `campo` on at their defaults.
-TConsultaGeralPar Ate(std::u16string_view campo, TConsultaGeralPar par = kCheio) {
-  bool parado = false;
-  VisitarCampos(par, [&](std::u16string_view nome, auto& v) {
-    parado = parado || nome == campo;
-    if (parado) v = std::decay_t<decltype(v)>{};
-  });
-  return par;
-}
-
-template <class F>
-TConsultaGeralPar Com(F&& mudar) {
-  TConsultaGeralPar par = kCheio;
-  mudar(par);
-  return par;
-}
+using teste::Ate;
+using teste::Com;
+using teste::kCheio;
+using teste::kMembros;
+using teste::Objeto;
 
 std::u16string* CampoTexto(TConsultaGeralPar& par, std::u16string_view nome) {
   std::u16string* achado = nullptr;
@@ -284,8 +215,9 @@ TEST(EntradasHostis, ControlCharactersAndNulInEveryStringField) {
       std::u16string* texto = CampoTexto(esperado, nome);
       if (texto != nullptr) *texto = valor;
       for (std::u16string* t : {&texto_escapado, &texto_cru}) {
-        const std::u16string_view v =
-            texto == nullptr ? kMembros[campo].second : t == &texto_cru ? cru : escapado;
+        const std::u16string_view v = texto == nullptr  ? kMembros[campo].second
+                                      : t == &texto_cru ? cru
+                                                        : escapado;
         t->append(campo == 0 ? u"\"" : u",\"").append(nome).append(u"\":").append(v);
       }
     }
@@ -307,7 +239,7 @@ TEST(EntradasHostis, ControlCharactersAndNulInEveryStringField) {
 
 TEST(EntradasHostis, UnpairedSurrogatesEscapedAndRaw) {
   struct Caso {
-    std::u16string_view valor;            // the Periodo member as written
+    std::u16string_view valor;                   // the Periodo member as written
     std::optional<std::u16string_view> periodo;  // nullopt: the text is no JSON
   };
   const Caso casos[] = {
@@ -342,7 +274,8 @@ TEST(EntradasHostis, UnpairedSurrogatesEscapedAndRaw) {
   EsperarFiltro({u"A", u"B"}, u"\xD800.\xDC00,\xDBFF",
                 u"((A = \xD800 and B = \xDC00 ) or ( A = \xDBFF and B = \xDBFF))");
   EsperarFiltro({u"A"}, u"1.\xD800", u"((A = 1))");
-  EsperarFiltro({u"A", u"B"}, u"\xDC00\xD800.\U0001F600", u"((A = \xDC00\xD800 and B = \U0001F600))");
+  EsperarFiltro({u"A", u"B"}, u"\xDC00\xD800.\U0001F600",
+                u"((A = \xDC00\xD800 and B = \U0001F600))");
   // A lone high surrogate does not take the comma after it as its pair.
   EsperarFiltro({u"A"}, u"\xD800,", u"((A = \xD800 ) or ( A = ))");
   Esperar(Objeto({{u"Times", u"\"\xD800 \xDC00\""}}),
@@ -350,8 +283,8 @@ TEST(EntradasHostis, UnpairedSurrogatesEscapedAndRaw) {
 }
 
 TEST(EntradasHostis, ByteOrderMarkAlone) {
-  for (std::u16string_view texto : {u"\uFEFF"sv, u"\uFEFF\uFEFF"sv, u" \uFEFF "sv, u"\uFFFE"sv,
-                                    u"\uFEFF\0"sv}) {
+  for (std::u16string_view texto :
+       {u"\uFEFF"sv, u"\uFEFF\uFEFF"sv, u" \uFEFF "sv, u"\uFFFE"sv, u"\uFEFF\0"sv}) {
     Esperar(texto, {});
   }
   // Inside texts and lists it is an ordinary character, not a blank.
@@ -400,15 +333,15 @@ TEST(EntradasHostis, NumbersAtTheEdges) {
       Esperar(Objeto({{u"EmpresaPadrao", valor}, {u"RevendaPadrao", valor}}), inteiro);
       if (c.inteiro) {
         const std::string decimal = std::to_string(*c.inteiro);
-        EXPECT_NE(U8(ConsultaExecutivaGeral(Objeto({{u"EmpresaPadrao", valor},
-                                                    {u"RevendaPadrao", valor}})))
+        EXPECT_NE(U8(ConsultaExecutivaGeral(
+                         Objeto({{u"EmpresaPadrao", valor}, {u"RevendaPadrao", valor}})))
                       .find(" where  VEI.EMPRESA = " + decimal +
                             " and    VEI.REVENDA_ORIGEM = " + decimal + " and"),
                   std::string::npos);
       }
-      Esperar(Objeto({{u"VendaDireta", valor}}),
-              c.booleano ? Com([&](auto& p) { p.VendaDireta = *c.booleano; })
-                         : Ate(u"VendaDireta"));
+      Esperar(
+          Objeto({{u"VendaDireta", valor}}),
+          c.booleano ? Com([&](auto& p) { p.VendaDireta = *c.booleano; }) : Ate(u"VendaDireta"));
     }
 
     // A string field takes the number written in JSON form: a whole number

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Utf8.h"
+#include "support/RegistroCheio.h"
 #include "support/Texto.h"
 
 namespace qvconsulta {
@@ -30,76 +31,11 @@ namespace {
 
 using teste::U8;
 
-// Every member, each value different from its field's default.
-const std::pair<std::u16string_view, std::u16string_view> kMembros[kNumeroCampos] = {
-    {u"ConsiderarRevenda", u"1"},
-    {u"EmpresaPadrao", u"10"},
-    {u"RevendaPadrao", u"-3"},
-    {u"VendasInternas", u"true"},
-    {u"Separa_Val_Industrializacao", u"true"},
-    {u"nf_honda", u"true"},
-    {u"Nao_Subtrair_Franquia", u"true"},
-    {u"SomarPCC_Servicos", u"true"},
-    {u"VendaDireta", u"true"},
-    {u"OutrosServicos", u"true"},
-    {u"OutrosServicosDevolucao", u"true"},
-    {u"EmpresaRevenda", u"\"1.2\""},
-    {u"Transacoes", u"\"'V01'\""},
-    {u"BancoDados", u"\"DB2\""},
-    {u"LinhasExcluidas", u"\" AND 1=1\""},
-    {u"DeducoesVeiculos", u"\"sum(0)\""},
-    {u"Departamento", u"\"1.2.3\""},
-    {u"Times", u"\"1.2.4\""},
-    {u"Transacao_DescLivre", u"\"'L1'\""},
-    {u"Transacao_DescLivreDevolucao", u"\"'L2'\""},
-    {u"Periodo", u"\"'a' and 'b'\""},
-    {u"Periodo2", u"\"'c' and 'd'\""},
-    {u"Periodo3", u"\"'e' and 'f'\""},
-};
-
-const TConsultaGeralPar kCheio{
-    .ConsiderarRevenda = 1, .EmpresaPadrao = 10, .RevendaPadrao = -3,
-    .VendasInternas = true, .Separa_Val_Industrializacao = true, .nf_honda = true,
-    .Nao_Subtrair_Franquia = true, .SomarPCC_Servicos = true, .VendaDireta = true,
-    .OutrosServicos = true, .OutrosServicosDevolucao = true,
-    .EmpresaRevenda = u"1.2", .Transacoes = u"'V01'", .BancoDados = u"DB2",
-    .LinhasExcluidas = u" AND 1=1", .DeducoesVeiculos = u"sum(0)", .Departamento = u"1.2.3",
-    .Times = u"1.2.4", .Transacao_DescLivre = u"'L1'", .Transacao_DescLivreDevolucao = u"'L2'",
-    .Periodo = u"'a' and 'b'", .Periodo2 = u"'c' and 'd'", .Periodo3 = u"'e' and 'f'"};
-
-// The full object with some members given other values (nullopt drops one).
-std::u16string Objeto(
-    std::initializer_list<std::pair<std::u16string_view, std::optional<std::u16string_view>>>
-        trocas = {}) {
-  std::u16string s = u"{";
-  for (auto [nome, valor] : kMembros) {
-    std::optional<std::u16string_view> v = valor;
-    for (auto [n, t] : trocas) {
-      if (n == nome) v = t;
-    }
-    if (!v) continue;
-    if (s.size() > 1) s += u", ";
-    s.append(u"\"").append(nome).append(u"\": ").append(*v);
-  }
-  return s + u"}";
-}
-
-// The full record with fields from `campo` on left at their defaults.
-TConsultaGeralPar Ate(std::u16string_view campo, TConsultaGeralPar par = kCheio) {
-  bool parado = false;
-  VisitarCampos(par, [&](std::u16string_view nome, auto& v) {
-    parado = parado || nome == campo;
-    if (parado) v = std::decay_t<decltype(v)>{};
-  });
-  return par;
-}
-
-template <class F>
-TConsultaGeralPar Com(F&& mudar) {
-  TConsultaGeralPar par = kCheio;
-  mudar(par);
-  return par;
-}
+using teste::Ate;
+using teste::Com;
+using teste::kCheio;
+using teste::kMembros;
+using teste::Objeto;
 
 struct MapeamentoCase {
   std::u16string texto;
@@ -186,8 +122,10 @@ TEST(TConsultaGeralParFromJson, ConvertsIntegersAndBooleans) {
       {Objeto({{u"EmpresaPadrao", u"4294967297"}}), Com([](auto& p) { p.EmpresaPadrao = 1; })},
       {Objeto({{u"EmpresaPadrao", u"2147483648"}}),
        Com([](auto& p) { p.EmpresaPadrao = -2147483647 - 1; })},
-      {Objeto({{u"EmpresaPadrao", u"18446744073709551615"}}), Com([](auto& p) { p.EmpresaPadrao = -1; })},
-      {Objeto({{u"EmpresaPadrao", u"-9223372036854775808"}}), Com([](auto& p) { p.EmpresaPadrao = 0; })},
+      {Objeto({{u"EmpresaPadrao", u"18446744073709551615"}}),
+       Com([](auto& p) { p.EmpresaPadrao = -1; })},
+      {Objeto({{u"EmpresaPadrao", u"-9223372036854775808"}}),
+       Com([](auto& p) { p.EmpresaPadrao = 0; })},
       {Objeto({{u"EmpresaPadrao", u"-0"}}), Com([](auto& p) { p.EmpresaPadrao = 0; })},
       {Objeto({{u"EmpresaPadrao", u"true"}}), Com([](auto& p) { p.EmpresaPadrao = 1; })},
       {Objeto({{u"EmpresaPadrao", u"false"}}), Com([](auto& p) { p.EmpresaPadrao = 0; })},
@@ -228,25 +166,28 @@ TEST(TConsultaGeralParFromJson, ConvertsStrings) {
       // Escapes are undone; names are compared after unescaping.
       {Objeto({{u"Transacoes", u"\"\\u0041\\n\\\"\\\\\\/\""}}),
        Com([](auto& p) { p.Transacoes = u"A\n\"\\/"; })},
-      {Objeto({{u"Transacoes", u"\"\\ud83d\\ude00\""}}), Com([](auto& p) { p.Transacoes = u"\U0001F600"; })},
+      {Objeto({{u"Transacoes", u"\"\\ud83d\\ude00\""}}),
+       Com([](auto& p) { p.Transacoes = u"\U0001F600"; })},
       {Objeto({{u"Transacoes", u"\"a\\u0000b\""}}),
        Com([](auto& p) { p.Transacoes = std::u16string(u"a\0b", 3); })},
       // Another letter case is another member: the field reads it as missing.
       {u"{\"periodo\": \"x\", " + Objeto({{u"Periodo", std::nullopt}}).substr(1),
        Com([](auto& p) { p.Periodo.clear(); })},
   });
-  Verificar({{u"{\"ConsiderarRevenda\": 0, \"EmpresaPadrao\": 0, \"RevendaPadrao\": 0, "
-              u"\"VendasInternas\": 0, \"Separa_Val_Industrializacao\": 0, \"nf_honda\": 0, "
-              u"\"Nao_Subtrair_Franquia\": 0, \"SomarPCC_Servicos\": 0, \"VendaDireta\": 0, "
-              u"\"OutrosServicos\": 0, \"OutrosServicosDevolucao\": 0, "
-              u"\"Peri\\u006fdo\": \"x\", \"Periodo2\": \"a\", \"Periodo2\": \"b\"}",
-              TConsultaGeralPar{.Periodo = u"x", .Periodo2 = u"b"}}});
+  Verificar(
+      {{u"{\"ConsiderarRevenda\": 0, \"EmpresaPadrao\": 0, \"RevendaPadrao\": 0, "
+        u"\"VendasInternas\": 0, \"Separa_Val_Industrializacao\": 0, \"nf_honda\": 0, "
+        u"\"Nao_Subtrair_Franquia\": 0, \"SomarPCC_Servicos\": 0, \"VendaDireta\": 0, "
+        u"\"OutrosServicos\": 0, \"OutrosServicosDevolucao\": 0, "
+        u"\"Peri\\u006fdo\": \"x\", \"Periodo2\": \"a\", \"Periodo2\": \"b\"}",
+        TConsultaGeralPar{.Periodo = u"x", .Periodo2 = u"b"}}});
 }
 
 TEST(TConsultaGeralParFromJson, SurrogatesPassThroughOrMakeTheTextUnreadable) {
   Verificar({
       // Raw unpaired surrogates are kept as they are.
-      {Objeto({{u"Times", u"\"\xD800.\xDC00\""}}), Com([](auto& p) { p.Times = u"\xD800.\xDC00"; })},
+      {Objeto({{u"Times", u"\"\xD800.\xDC00\""}}),
+       Com([](auto& p) { p.Times = u"\xD800.\xDC00"; })},
       // Escaped unpaired ones are rejected by the reader: nothing is mapped.
       {Objeto({{u"Times", u"\"\\ud800\""}}), {}},
       {Objeto({{u"Times", u"\"\\udc00\""}}), {}},
@@ -256,8 +197,7 @@ TEST(TConsultaGeralParFromJson, SurrogatesPassThroughOrMakeTheTextUnreadable) {
 
 TEST(TConsultaGeralParFromJson, DeepNestingIsSkipped) {
   std::u16string fundo(100000, u'[');
-  Verificar({{u"{\"ConsiderarRevenda\": 1, \"x\": " + fundo, {}},
-             {fundo, {}}});
+  Verificar({{u"{\"ConsiderarRevenda\": 1, \"x\": " + fundo, {}}, {fundo, {}}});
   std::u16string fechado = std::u16string(1000, u'[') + std::u16string(1000, u']');
   Verificar({{Objeto({{u"Departamento", fechado}}), Ate(u"Departamento")}});
 }
