@@ -28,7 +28,9 @@ run_preset asan
 
 # The Windows builds, 32-bit and 64-bit: their tests run under Wine, in one
 # throwaway prefix with a server that stays up for both runs. The prefix is
-# made with wine64 installed, so it runs programs of both kinds.
+# made with wine64 installed, so it runs programs of both kinds. Their test
+# presets run a failed test once more: about one full run in twelve has a
+# Wine process die of SIGSEGV on its way out, after its test has passed.
 source scripts/wine.sh
 wine_env_start
 run_preset mingw32-wine
