@@ -8,9 +8,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 namespace qvconsulta::detalhe {
+
+// The longest text a composition makes: as many code units as the address
+// space can hold in one object (also std::u16string's max_size()).
+inline constexpr std::size_t kComprimentoMaximo = PTRDIFF_MAX / sizeof(char16_t);
+
+// A text would be longer than this build can hold. It is out of memory in
+// effect, and reaches the caller as such, before anything is written.
+class ETextoLongo final : public std::bad_alloc {
+ public:
+  const char* what() const noexcept override {
+    return "Out of memory: a text would be longer than this build can hold";
+  }
+};
 
 class Texto {
  public:
@@ -34,6 +48,8 @@ class Texto {
   // Appends `s` with every pair of adjacent double quotes read as one.
   void AnexarSemAspasDuplas(std::u16string_view s);
 
+  // Never above kComprimentoMaximo: every length added is checked first, so
+  // the counting pass cannot wrap and the writing pass never outruns it.
   std::size_t Tamanho() const { return tamanho_; }
 
   // A piece this text already holds, made from the same inputs, may be
@@ -53,6 +69,7 @@ class Texto {
     for (std::size_t i = 0; i < lembrados_; ++i) {
       const Lembrado& l = lembrancas_[i];
       if (l.chave == chave) {
+        Crescer(l.tamanho);
         if (destino_ != nullptr)
           std::memcpy(destino_ + tamanho_, destino_ + l.inicio, l.tamanho * sizeof(char16_t));
         tamanho_ += l.tamanho;
@@ -71,15 +88,22 @@ class Texto {
   // and a copy of constant size that the compiler writes out inline.
   template <std::size_t N>
   void Copiar(const char16_t (&literal)[N]) {
+    Crescer(N - 1);
     if (destino_ != nullptr) std::memcpy(destino_ + tamanho_, literal, (N - 1) * sizeof(char16_t));
     tamanho_ += N - 1;
   }
 
   void Copiar(std::u16string_view s) {
+    Crescer(s.size());
     if (destino_ != nullptr && !s.empty()) {
       std::memcpy(destino_ + tamanho_, s.data(), s.size() * sizeof(char16_t));
     }
     tamanho_ += s.size();
+  }
+
+  // Checks that `n` more code units fit before they are counted or written.
+  void Crescer(std::size_t n) const {
+    if (n > kComprimentoMaximo - tamanho_) throw ETextoLongo();
   }
 
   struct Lembrado {

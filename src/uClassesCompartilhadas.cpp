@@ -5,9 +5,11 @@
 #include <atomic>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "Parametros.h"
+#include "Texto.h"
 
 namespace qvconsulta::detalhe {
 // RapidJSON checks some conditions on its input with assertions (an escaped
@@ -344,6 +346,9 @@ MapeamentoJson::MapeamentoJson(std::u16string_view texto, bool anotar_desconheci
 MapeamentoJson::~MapeamentoJson() { valores_vivos.fetch_sub(1, std::memory_order_relaxed); }
 
 void MapeamentoJson::Aplicar() {
+  // The reader counts a string's length in 32 bits: in a longer text it could
+  // report a wrong one.
+  if (texto_.size() > std::numeric_limits<rapidjson::SizeType>::max()) throw ETextoLongo();
   AlocadorPilha alocador;
   Leitor leitor(&alocador);
   {

@@ -43,7 +43,9 @@ struct TConsultaGeralPar {
   // Fills a record from a JSON parameter text. Never fails for content: text
   // that is not JSON, or not an object, gives the all-default record; the
   // first member that does not convert leaves it and every later field at its
-  // default. Only exhaustion of memory throws (std::bad_alloc).
+  // default. Only exhaustion of memory throws (std::bad_alloc); a text longer
+  // than 2^32 - 1 code units, more than the JSON reader can count, is taken
+  // as such.
   static TConsultaGeralPar FromJson(std::u16string_view texto);
 
   friend bool operator==(const TConsultaGeralPar&,

@@ -11,7 +11,10 @@
 namespace qvconsulta {
 
 // Maps `parametros` (JSON) onto a TConsultaGeralPar and composes the query.
-// Never fails for content; throws std::bad_alloc when memory runs out.
+// Never fails for content. Throws std::bad_alloc when memory runs out, which
+// includes a query longer than this build can hold in one text (PTRDIFF_MAX
+// bytes; about 2^30 code units on 32-bit builds): that is found while the
+// length is counted, before any storage is reserved or written.
 std::u16string ConsultaExecutivaGeral(std::u16string_view parametros);
 
 // The query for an already mapped record.
@@ -20,8 +23,9 @@ std::u16string ComporConsulta(const TConsultaGeralPar& par);
 // Where a composition writes its text, for callers that own the storage (the
 // module boundary writes straight into a boundary string). Reservar is called
 // exactly once per composition, with the exact length in UTF-16 code units,
-// and must return room for that many (no terminator is written); it may throw,
-// and the exception passes to the composition's caller.
+// and must return room for that many (no terminator is written); it may throw
+// (a length its storage cannot hold must throw, not truncate), and the
+// exception passes to the composition's caller.
 class DestinoTexto {
  public:
   virtual char16_t* Reservar(std::size_t comprimento) = 0;

@@ -55,10 +55,17 @@ void LiberarMemoria(void* bloco);
 // As LiberarMemoria, for destructors: a refusal cannot be reported there.
 void LiberarMemoriaSemFalha(void* bloco) noexcept;
 
-// The memory manager refused an allocation.
+// The memory manager refused an allocation, or a block would be larger than
+// the layout can describe.
 class ESemMemoria : public std::bad_alloc {
  public:
-  const char* what() const noexcept override { return "Out of memory"; }
+  ESemMemoria() noexcept = default;
+  // `mensagem` is a string literal: it must outlive the exception.
+  explicit ESemMemoria(const char* mensagem) noexcept : mensagem_(mensagem) {}
+  const char* what() const noexcept override { return mensagem_; }
+
+ private:
+  const char* mensagem_ = "Out of memory";
 };
 
 // The memory manager refused to free a block: the pointer was not one of its

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "Utf8.h"
 #include "support/RegistroCheio.h"
@@ -210,4 +216,21 @@ TEST(TConsultaGeralParFromJson, ReleasesEveryJsonValue) {
 }
 
 }  // namespace
+TEST(TConsultaGeralParFromJson, TextLongerThanTheReaderCanCountIsOutOfMemory) {
+#if defined(__linux__) && SIZE_MAX > UINT32_MAX
+  // 2^32 code units of zeros that no page backs until read: the length alone
+  // must refuse the text, or the reader would count its strings in 32 bits.
+  const std::size_t n = std::size_t{1} << 32;
+  void* p = mmap(nullptr, n * sizeof(char16_t), PROT_READ,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(p, MAP_FAILED);
+  const std::u16string_view texto(static_cast<const char16_t*>(p), n);
+  EXPECT_THROW(TConsultaGeralPar::FromJson(texto), std::bad_alloc);
+  EXPECT_EQ(TConsultaGeralPar::FromJson(texto.substr(0, n - 1)), TConsultaGeralPar{});
+  munmap(p, n * sizeof(char16_t));
+#else
+  GTEST_SKIP() << "needs a 64-bit Linux address space";
+#endif
+}
+
 }  // namespace qvconsulta
