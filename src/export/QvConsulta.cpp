@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 #include "GerenciadorMemoria.h"
@@ -37,6 +38,10 @@ class DestinoBorda final : public DestinoTexto {
 };
 
 void Compor(char16_t** Result, const char16_t* Params) {
+  // Everything checkable is checked before anything is counted or allocated.
+  if (Result == nullptr) throw std::invalid_argument("Invalid argument: Result is null");
+  TextoBorda::Verificar(*Result, "Result");
+  TextoBorda::Verificar(Params, "Params");
   const TextoBorda parametros = TextoBorda::Referenciar(Params);
   DestinoBorda destino;
   ConsultaExecutivaGeral(parametros.Vista(), destino);

@@ -17,9 +17,16 @@
 // new text is stored before the old one is released, so a refused release of
 // the old one fails with the new text in place).
 //
+// Checked before anything else, each a failure that changes nothing: Result
+// null; *Result or Params not null and with an element size other than 2, a
+// negative length, or a reference count of 0 or below -1. The code page is
+// not checked (hosts that write the header by hand may leave it 0).
+//
 // Failures: on Linux the C++ exception reaches the caller (std::bad_alloc
-// when memory runs out; EPonteiroInvalido, a std::exception, when borlndmm
-// refuses a block). On Windows no C++ exception leaves the module: the call
+// when memory runs out, also when the query would be longer than a string's
+// 32-bit length can say; std::invalid_argument for the checks above;
+// EPonteiroInvalido, a std::exception, when borlndmm refuses a block). On
+// Windows no C++ exception leaves the module: the call
 // raises the structured exception 0xE0515643 (non-continuable), whose first
 // parameter is the address of the message (NUL-terminated, valid on that
 // thread until its next call of the module) and whose second is its length.

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "GerenciadorMemoria.h"
@@ -35,6 +37,23 @@ bool SoltarReferencia(const char16_t* texto) noexcept {
 
 }  // namespace
 
+void TextoBorda::Verificar(const char16_t* texto, const char* nome) {
+  if (texto == nullptr) return;
+  const CabecalhoTexto* c = Cabecalho(texto);
+  const std::int32_t contagem = Contagem(texto).load(std::memory_order_relaxed);
+  std::string falha;
+  if (c->tamanhoElemento != kTamanhoElemento) {
+    falha = "has element size " + std::to_string(c->tamanhoElemento) + ", not 2";
+  } else if (c->comprimento < 0) {
+    falha = "has a negative length (" + std::to_string(c->comprimento) + ")";
+  } else if (contagem == 0 || contagem < kContagemConstante) {
+    falha = "has reference count " + std::to_string(contagem) + ", neither -1 nor positive";
+  } else {
+    return;
+  }
+  throw std::invalid_argument(std::string("Invalid argument: ") + nome + ' ' + falha);
+}
+
 TextoBorda TextoBorda::Referenciar(const char16_t* texto) noexcept {
   if (texto != nullptr && !Constante(texto)) {
     Contagem(texto).fetch_add(1, std::memory_order_relaxed);
@@ -48,7 +67,7 @@ TextoBorda TextoBorda::Novo(std::size_t comprimento) {
   constexpr std::size_t kMaximo =
       (static_cast<std::size_t>(INTPTR_MAX) - sizeof(CabecalhoTexto)) / sizeof(char16_t) - 1;
   if (comprimento > static_cast<std::size_t>(INT32_MAX) || comprimento > kMaximo) {
-    throw ESemMemoria();
+    throw ESemMemoria("Out of memory: the text would be longer than a string can hold");
   }
   void* bloco = ObterMemoria(sizeof(CabecalhoTexto) + (comprimento + 1) * sizeof(char16_t));
   auto* cabecalho = new (bloco) CabecalhoTexto{};

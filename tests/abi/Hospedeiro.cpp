@@ -16,6 +16,7 @@
 #include <dlfcn.h>
 
 #include <new>
+#include <stdexcept>
 #endif
 
 namespace hospedeiro {
@@ -191,14 +192,14 @@ Falha Chamar(Exportada f, char16_t** Result, const char16_t* Params) {
     return {};
   }
   retorno = nullptr;
-  Falha falha{true, false, capturada.codigo, {}};
+  Falha falha{true, false, false, capturada.codigo, {}};
   std::memcpy(falha.mensagem, capturada.mensagem, sizeof falha.mensagem);
   return falha;
 }
 #else
 namespace {
-Falha Falhou(bool semMemoria, const char* mensagem) {
-  Falha falha{true, semMemoria, 0, {}};
+Falha Falhou(bool semMemoria, bool argumentoInvalido, const char* mensagem) {
+  Falha falha{true, semMemoria, argumentoInvalido, 0, {}};
   std::snprintf(falha.mensagem, sizeof falha.mensagem, "%s", mensagem);
   return falha;
 }
@@ -209,9 +210,11 @@ Falha Chamar(Exportada f, char16_t** Result, const char16_t* Params) {
     f(Result, Params);
     return {};
   } catch (const std::bad_alloc& e) {
-    return Falhou(true, e.what());
+    return Falhou(true, false, e.what());
+  } catch (const std::invalid_argument& e) {
+    return Falhou(false, true, e.what());
   } catch (const std::exception& e) {
-    return Falhou(false, e.what());
+    return Falhou(false, false, e.what());
   }
 }
 #endif

@@ -100,6 +100,7 @@ class TextoProprio {
 struct Falha {
   bool houve = false;
   bool semMemoria = false;   // std::bad_alloc (Linux)
+  bool argumentoInvalido = false;  // std::invalid_argument (Linux)
   unsigned long codigo = 0;  // exception code (Windows)
   // A fixed buffer: copying the message must not allocate while a test is
   // failing allocations.

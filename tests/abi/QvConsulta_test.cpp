@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -389,6 +392,178 @@ TEST_F(Modulo, EightThreadsShareOneConstantAndOneCountedText) {
   EXPECT_EQ(Contagem(contado), 1);
   EXPECT_EQ(Contagem(constante.Caracteres()), -1);
   Soltar(mm_, contado);
+  EXPECT_EQ(mm_.BlocosVivos(), vivos_);
+}
+
+// A header field of a host string, written as a host that builds or damages
+// one by hand would.
+template <class T>
+void Gravar(char16_t* texto, std::ptrdiff_t posicao, T valor) {
+  std::memcpy(reinterpret_cast<char*>(texto) + posicao, &valor, sizeof valor);
+}
+
+TEST_F(Modulo, RejectsWhatItCanCheckBeforeDoingAnything) {
+  struct Caso {
+    const char* nome;
+    bool noResultado;       // damage the old result instead of the parameter text
+    std::ptrdiff_t posicao;  // header field, from the first character
+    std::int32_t valor;
+    const char* mensagem;
+  };
+  const Caso casos[] = {
+      {"one-byte elements", false, -10, 1, "Invalid argument: Params has element size 1, not 2"},
+      {"element size 0", false, -10, 0, "Invalid argument: Params has element size 0, not 2"},
+      {"negative length", false, -4, -1, "Invalid argument: Params has a negative length (-1)"},
+      {"most negative length", false, -4, INT32_MIN,
+       "Invalid argument: Params has a negative length (-2147483648)"},
+      {"count 0", false, -8, 0,
+       "Invalid argument: Params has reference count 0, neither -1 nor positive"},
+      {"count -2", false, -8, -2,
+       "Invalid argument: Params has reference count -2, neither -1 nor positive"},
+      {"old result of one-byte elements", true, -10, 1,
+       "Invalid argument: Result has element size 1, not 2"},
+      {"old result with count 0", true, -8, 0,
+       "Invalid argument: Result has reference count 0, neither -1 nor positive"},
+  };
+  const std::u16string json = Golden("mensal", ".json");
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TextoProprio params(json, 1);
+    TextoProprio antigo(u"previous result", 1);
+    char16_t* alvo = c.noResultado ? antigo.Caracteres() : params.Caracteres();
+    if (c.posicao == -10) {
+      Gravar(alvo, c.posicao, static_cast<std::uint16_t>(c.valor));
+    } else {
+      Gravar(alvo, c.posicao, c.valor);
+    }
+    char16_t* r = antigo.Caracteres();
+    const long alocacoes = mm_.Alocacoes();
+    const Falha f = Chamar(exportada_, &r, params.Caracteres());
+    ASSERT_TRUE(f.houve);
+    EXPECT_STREQ(f.mensagem, c.mensagem);
+#ifdef _WIN32
+    EXPECT_EQ(f.codigo, kCodigoFalha);
+#else
+    EXPECT_TRUE(f.argumentoInvalido);
+#endif
+    EXPECT_EQ(r, antigo.Caracteres());
+    // Neither string was counted up or down, and nothing was allocated.
+    EXPECT_EQ(Contagem(params.Caracteres()), c.noResultado || c.posicao != -8 ? 1 : c.valor);
+    EXPECT_EQ(Contagem(antigo.Caracteres()), !c.noResultado || c.posicao != -8 ? 1 : c.valor);
+    EXPECT_EQ(mm_.Alocacoes(), alocacoes);
+    EXPECT_EQ(mm_.BlocosVivos(), vivos_);
+  }
+
+  const Falha semResultado = Chamar(exportada_, nullptr, nullptr);
+  ASSERT_TRUE(semResultado.houve);
+  EXPECT_STREQ(semResultado.mensagem, "Invalid argument: Result is null");
+  EXPECT_EQ(mm_.BlocosVivos(), vivos_);
+}
+
+TEST_F(Modulo, LeavesTheCodePageUnchecked) {
+  // Hosts that write the header by hand may leave it 0.
+  TextoProprio params(Golden("mensal", ".json"), 1);
+  Gravar(params.Caracteres(), -12, std::uint16_t{0});
+  char16_t* r = nullptr;
+  Compor(&r, params.Caracteres());
+  EXPECT_EQ(Vista(r), Golden("mensal", ".sql"));
+  EXPECT_EQ(Contagem(params.Caracteres()), 1);
+  Soltar(mm_, r);
+}
+
+// The monthly report with `virgulas` commas for its company list (each comma
+// an empty key, the cheapest way to grow the query: every branch repeats the
+// filter) and `espacos` blanks after its vehicle deduction, which the query
+// holds once.
+std::u16string MensalLongo(std::size_t virgulas, std::size_t espacos) {
+  std::string json = LerArquivo(kGolden + "/mensal.json");
+  const std::string lista = "\"EmpresaRevenda\": \"1.1,1.2\"";
+  const std::string deducao = "COALESCE(FMV.VAL_COFINS,0))\"";
+  const auto p = json.find(lista);
+  const auto q = json.find(deducao);
+  if (p == json.npos || q == json.npos || q < p) return {};
+  json.replace(q, deducao.size(), deducao.substr(0, deducao.size() - 1) +
+                                      std::string(espacos, ' ') + "\"");
+  json.replace(p, lista.size(), "\"EmpresaRevenda\": \"" + std::string(virgulas, ',') + "\"");
+  return U16(json);
+}
+
+class ComprimentoLimite : public Modulo {
+ protected:
+  void SetUp() override {
+    Modulo::SetUp();
+    // The query's length is a + b * commas + blanks: measured on small texts.
+    const std::uint64_t l1 = Medir(1, 0), l2 = Medir(2, 0), l3 = Medir(3, 0);
+    ASSERT_EQ(l3 - l2, l2 - l1);
+    ASSERT_EQ(Medir(1, 7), l1 + 7);
+    b_ = l2 - l1;
+    a_ = l1 - b_;
+  }
+
+  std::uint64_t Medir(std::size_t virgulas, std::size_t espacos) {
+    char16_t* r = nullptr;
+    Compor(&r, TextoProprio(MensalLongo(virgulas, espacos)).Caracteres());
+    const std::uint64_t n = static_cast<std::uint64_t>(Comprimento(r));
+    Soltar(mm_, r);
+    return n;
+  }
+
+  // The parameter text whose query is `n` code units long.
+  std::u16string Texto(std::uint64_t n) const {
+    return MensalLongo(static_cast<std::size_t>((n - a_) / b_), static_cast<std::size_t>((n - a_) % b_));
+  }
+
+  // A call that must fail as out of memory before anything is reserved,
+  // with the old result and the parameter text untouched.
+  void EsperarSemMemoria(const std::u16string& json) {
+    ASSERT_FALSE(json.empty());
+    const TextoProprio params(json);
+    char16_t* antigo = NovoTexto(mm_, u"previous result");
+    char16_t* r = antigo;
+    const long alocacoes = mm_.Alocacoes();
+    const Falha f = Chamar(exportada_, &r, params.Caracteres());
+    ASSERT_TRUE(f.houve);
+    EXPECT_EQ(std::string_view(f.mensagem).substr(0, 13), "Out of memory") << f.mensagem;
+#ifdef _WIN32
+    EXPECT_EQ(f.codigo, kCodigoFalha);
+#else
+    EXPECT_TRUE(f.semMemoria);
+#endif
+    EXPECT_EQ(r, antigo);
+    EXPECT_EQ(Contagem(antigo), 1);
+    EXPECT_EQ(Vista(antigo), u"previous result");
+    EXPECT_EQ(mm_.Alocacoes(), alocacoes);
+    Soltar(mm_, antigo);
+    EXPECT_EQ(mm_.BlocosVivos(), vivos_);
+  }
+
+  std::uint64_t a_ = 0, b_ = 0;
+};
+
+TEST_F(ComprimentoLimite, AQueryOfFourGigaCodeUnitsFailsBeforeItIsWritten) {
+  // 14,965,004 commas: 2^32 + 1133 code units, which a 32-bit count wraps to 1133.
+  ASSERT_EQ(a_ + b_ * 14965004, (std::uint64_t{1} << 32) + 1133);
+  EsperarSemMemoria(MensalLongo(14965004, 0));
+}
+
+TEST_F(ComprimentoLimite, AQueryLongerThanAStringCanSayFailsBeforeItIsWritten) {
+  EsperarSemMemoria(Texto(std::uint64_t{INT32_MAX} + 1));
+}
+
+TEST_F(ComprimentoLimite, AQueryAsLongAsAStringCanSayIsHandedOver) {
+  if (sizeof(void*) < 8) GTEST_SKIP() << "4 GB of result do not fit a 32-bit process";
+  if (std::getenv("QVCONSULTA_TESTES_GRANDES") == nullptr) {
+    GTEST_SKIP() << "needs 4 GB of memory: set QVCONSULTA_TESTES_GRANDES to run it";
+  }
+  const std::u16string fim = Golden("mensal", ".sql").substr(Golden("mensal", ".sql").size() - 200);
+  char16_t* r = nullptr;
+  Compor(&r, TextoProprio(Texto(INT32_MAX)).Caracteres());
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(Comprimento(r), INT32_MAX);
+  EXPECT_EQ(Contagem(r), 1);
+  EXPECT_EQ(r[INT32_MAX], u'\0');
+  EXPECT_EQ(Vista(r).substr(INT32_MAX - fim.size()), fim);
+  Soltar(mm_, r);
   EXPECT_EQ(mm_.BlocosVivos(), vivos_);
 }
 
