@@ -28,7 +28,8 @@ enum {
   QVCONSULTA_OK = 0,
   QVCONSULTA_ARGUMENTO_INVALIDO = 1, /* a null pointer where the call needs one */
   QVCONSULTA_UTF8_INVALIDO = 2,      /* the parameter text is not valid UTF-8 */
-  QVCONSULTA_SEM_MEMORIA = 3,        /* memory ran out; nothing is left allocated */
+  QVCONSULTA_SEM_MEMORIA = 3,        /* memory ran out, or a text would be longer than this
+                                        build can hold; nothing is left allocated */
   QVCONSULTA_ERRO_INTERNO = 4        /* a failure the library did not expect */
 };
 
