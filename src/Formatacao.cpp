@@ -3,7 +3,10 @@
 // recognised at the parenthesis level of their own select.
 #include "qvconsulta/Formatacao.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace qvconsulta {
@@ -58,48 +61,55 @@ std::size_t FimDolar(std::u16string_view s, std::size_t p) {
   return fim == std::u16string_view::npos ? s.size() : fim + marca.size();
 }
 
-std::vector<Token> Tokens(std::u16string_view s) {
-  std::vector<Token> tokens;
-  std::size_t i = 0;
-  while (i < s.size()) {
+// The text's tokens, one at a time: the layout looks at no more than the
+// token before and the token after the one it places.
+class Leitor {
+ public:
+  explicit Leitor(std::u16string_view s) : s_(s) {}
+
+  std::optional<Token> Proximo() {
     bool branco = false, quebra = false;
-    while (i < s.size() && EhBranco(s[i])) {
+    while (i_ < s_.size() && EhBranco(s_[i_])) {
       branco = true;
-      quebra = quebra || s[i] == u'\n';
-      ++i;
+      quebra = quebra || s_[i_] == u'\n';
+      ++i_;
     }
-    if (i >= s.size()) break;
-    const char16_t c = s[i];
-    const char16_t seguinte = i + 1 < s.size() ? s[i + 1] : u'\0';
+    if (i_ >= s_.size()) return std::nullopt;
+    const std::size_t i = i_;
+    const char16_t c = s_[i];
+    const char16_t seguinte = i + 1 < s_.size() ? s_[i + 1] : u'\0';
     std::size_t fim = i + 1;
     Classe classe = Classe::Atomo;
     if (c == u'\'' || c == u'"' || c == u'`') {
-      fim = FimCitacao(s, i, c, true);
+      fim = FimCitacao(s_, i, c, true);
     } else if (c == u'[') {
-      fim = FimCitacao(s, i, u']', false);
+      fim = FimCitacao(s_, i, u']', false);
     } else if (c == u'-' && seguinte == u'-') {
       // Up to the line break, which stays outside so that it is kept.
-      fim = s.find(u'\n', i);
-      if (fim == std::u16string_view::npos) fim = s.size();
+      fim = s_.find(u'\n', i);
+      if (fim == std::u16string_view::npos) fim = s_.size();
     } else if (c == u'/' && seguinte == u'*') {
-      fim = s.find(u"*/", i + 2);
-      fim = fim == std::u16string_view::npos ? s.size() : fim + 2;
-    } else if (std::size_t d = c == u'$' ? FimDolar(s, i) : 0; d != 0) {
+      fim = s_.find(u"*/", i + 2);
+      fim = fim == std::u16string_view::npos ? s_.size() : fim + 2;
+    } else if (std::size_t d = c == u'$' ? FimDolar(s_, i) : 0; d != 0) {
       fim = d;
     } else if (EhDePalavra(c)) {
       classe = Classe::Palavra;
-      while (fim < s.size() && EhDePalavra(s[fim])) ++fim;
+      while (fim < s_.size() && EhDePalavra(s_[fim])) ++fim;
     } else {
       classe = c == u'('   ? Classe::Abre
                : c == u')' ? Classe::Fecha
                : c == u',' ? Classe::Virgula
                            : Classe::Outro;
     }
-    tokens.push_back({s.substr(i, fim - i), classe, branco, quebra});
-    i = fim;
+    i_ = fim;
+    return Token{s_.substr(i, fim - i), classe, branco, quebra};
   }
-  return tokens;
-}
+
+ private:
+  std::u16string_view s_;
+  std::size_t i_ = 0;
+};
 
 bool Eh(const Token& t, std::u16string_view palavra) {
   if (t.classe != Classe::Palavra || t.texto.size() != palavra.size()) return false;
@@ -124,12 +134,16 @@ struct Nivel {
 
 class Diagramador {
  public:
-  std::u16string Diagramar(const std::vector<Token>& tokens) {
+  explicit Diagramador(const DestinoFormatacao& destino) : destino_(destino) {}
+
+  void Diagramar(std::u16string_view sql) {
     niveis_.push_back({0, 0});
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-      const Token& t = tokens[i];
-      const Token* anterior = i > 0 ? &tokens[i - 1] : nullptr;
-      const Token* proximo = i + 1 < tokens.size() ? &tokens[i + 1] : nullptr;
+    Leitor leitor(sql);
+    std::optional<Token> antes, agora = leitor.Proximo(), depois = leitor.Proximo();
+    for (; agora; antes = agora, agora = depois, depois = leitor.Proximo()) {
+      const Token& t = *agora;
+      const Token* anterior = antes ? &*antes : nullptr;
+      const Token* proximo = depois ? &*depois : nullptr;
       Nivel& n = niveis_.back();
       const bool no_nivel = profundidade_ == n.profundidade;
       std::size_t recuo = 0;
@@ -172,7 +186,6 @@ class Diagramador {
         --profundidade_;
       }
     }
-    return std::move(saida_);
   }
 
  private:
@@ -242,16 +255,23 @@ class Diagramador {
   }
 
   void Quebrar(std::size_t recuo) {
+    // A line break and the blanks of the deepest indentation, cut to each line's.
+    static constexpr auto kQuebra = [] {
+      std::array<char16_t, 1 + kRecuoMaximo> q{};
+      q.fill(u' ');
+      q[0] = u'\n';
+      return q;
+    }();
+    recuo = std::min(recuo, kRecuoMaximo);
     espaco_ = false;
-    saida_ += u'\n';
-    saida_.append(recuo, u' ');
+    destino_(std::u16string_view(kQuebra.data(), 1 + recuo));
     coluna_ = recuo_linha_ = recuo;
   }
 
   void Escrever(std::u16string_view s) {
     if (espaco_) {
       espaco_ = false;
-      saida_ += u' ';
+      destino_(u" ");
       ++coluna_;
     }
     for (char16_t c : s) {
@@ -261,22 +281,29 @@ class Diagramador {
         ++coluna_;
       }
     }
-    saida_.append(s);
+    destino_(s);
   }
 
+  const DestinoFormatacao& destino_;
   std::vector<Nivel> niveis_;
   std::size_t profundidade_ = 0;
   bool abre_nivel_ = false;
   bool espaco_ = false;  // a blank is due before the next token
   std::size_t coluna_ = 0;
   std::size_t recuo_linha_ = 0;
-  std::u16string saida_;
 };
 
 }  // namespace
 
+void FormatarConsulta(std::u16string_view sql, const DestinoFormatacao& destino) {
+  Diagramador(destino).Diagramar(sql);
+}
+
 std::u16string FormatarConsulta(std::u16string_view sql) {
-  return Diagramador().Diagramar(Tokens(sql));
+  std::u16string saida;
+  saida.reserve(sql.size());
+  FormatarConsulta(sql, [&saida](std::u16string_view s) { saida.append(s); });
+  return saida;
 }
 
 }  // namespace qvconsulta

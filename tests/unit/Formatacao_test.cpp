@@ -168,5 +168,27 @@ TEST(FormatarConsulta, LeavesQuotedTextAndCommentsAsTheyAre) {
   }
 }
 
+TEST(FormatarConsulta, CapsTheIndentationOfDeeplyNestedSubqueries) {
+  // Every level puts its clauses further right: uncapped, n levels would make
+  // some n * n blanks.
+  for (const std::size_t niveis : {50, 4000}) {
+    SCOPED_TRACE(niveis);
+    std::u16string sql;
+    for (std::size_t i = 0; i < niveis; ++i) sql += u"select a from (";
+    sql += u"select 1";
+    for (std::size_t i = 0; i < niveis; ++i) sql += u") t where b = 1 and c = 2";
+    const std::u16string f = FormatarConsulta(sql);
+    const std::vector<std::u16string> tokens = Tokens(sql);
+    EXPECT_TRUE(Tokens(f) == tokens);
+    std::size_t recuo_maior = 0;
+    for (const std::u16string& l : Linhas(f)) {
+      recuo_maior = std::max(recuo_maior, l.find_first_not_of(u' '));
+    }
+    EXPECT_EQ(recuo_maior, kRecuoMaximo);
+    // At most a line break and kRecuoMaximo blanks before each token.
+    EXPECT_LE(f.size(), sql.size() + tokens.size() * (1 + kRecuoMaximo));
+  }
+}
+
 }  // namespace
 }  // namespace qvconsulta
