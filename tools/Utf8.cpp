@@ -5,22 +5,39 @@
 namespace qvconsulta::ferramenta {
 namespace {
 
-void Codificar(std::string& out, char32_t c) {
+bool EhAlta(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool EhBaixa(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+char32_t Par(char32_t alta, char32_t baixa) {
+  return 0x10000 + ((alta - 0xD800) << 10) + (baixa - 0xDC00);
+}
+
+// The UTF-8 bytes of `c` at `p`, at most four; how many.
+std::size_t Codificar(char* p, char32_t c) {
   if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    p[0] = static_cast<char>(c);
+    return 1;
   }
+  if (c < 0x800) {
+    p[0] = static_cast<char>(0xC0 | (c >> 6));
+    p[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    p[0] = static_cast<char>(0xE0 | (c >> 12));
+    p[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    p[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  p[0] = static_cast<char>(0xF0 | (c >> 18));
+  p[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+  p[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  p[3] = static_cast<char>(0x80 | (c & 0x3F));
+  return 4;
+}
+
+void Codificar(std::string& out, char32_t c) {
+  char b[4];
+  out.append(b, Codificar(b, c));
 }
 
 // Walks UTF-16 by code points; an unpaired surrogate comes as itself.
@@ -28,9 +45,8 @@ template <class F>
 void PorPontos(std::u16string_view s, F&& f) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     char32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-      f(c, false);
+    if (EhAlta(c) && i + 1 < s.size() && EhBaixa(s[i + 1])) {
+      f(Par(c, s[++i]), false);
     } else {
       f(c, c >= 0xD800 && c <= 0xDFFF);
     }
@@ -75,6 +91,57 @@ std::string ParaUtf8(std::u16string_view s) {
   out.reserve(s.size());
   PorPontos(s, [&out](char32_t c, bool) { Codificar(out, c); });
   return out;
+}
+
+void EscritorUtf8::Escrever(std::u16string_view s) {
+  if (s.empty()) return;
+  if (alta_pendente_ != 0) {
+    const char32_t alta = alta_pendente_;
+    alta_pendente_ = 0;
+    if (EhBaixa(s.front())) {
+      Ponto(Par(alta, s.front()));
+      s.remove_prefix(1);
+    } else {
+      Ponto(alta);
+    }
+  }
+  // Whether a high surrogate at the end is paired is up to the next piece.
+  if (!s.empty() && EhAlta(s.back())) {
+    alta_pendente_ = s.back();
+    s.remove_suffix(1);
+  }
+  PorPontos(s, [this](char32_t c, bool) { Ponto(c); });
+}
+
+void EscritorUtf8::EscreverUtf8(std::string_view s) {
+  if (alta_pendente_ != 0) {
+    Ponto(alta_pendente_);
+    alta_pendente_ = 0;
+  }
+  if (s.size() <= buffer_.size() - usado_) {
+    s.copy(buffer_.data() + usado_, s.size());
+    usado_ += s.size();
+    return;
+  }
+  Esvaziar();
+  destino_(s);
+}
+
+void EscritorUtf8::Concluir() {
+  EscreverUtf8({});
+  Esvaziar();
+}
+
+void EscritorUtf8::Ponto(char32_t c) {
+  if (buffer_.size() - usado_ < 4) Esvaziar();
+  usado_ += Codificar(buffer_.data() + usado_, c);
+}
+
+void EscritorUtf8::Esvaziar() {
+  if (usado_ == 0) return;
+  const std::size_t n = usado_;
+  usado_ = 0;
+  destino_(std::string_view(buffer_.data(), n));
 }
 
 std::string JsonTexto(std::u16string_view s) {
