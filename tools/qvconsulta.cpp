@@ -1,10 +1,12 @@
 // qvconsulta: composes the executive general query from a JSON parameter text.
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
+#include <memory>
+#include <new>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -41,7 +43,9 @@ constexpr const char* kUso =
     "  --version   show the version and exit\n"
     "\n"
     "Exit status: 0 on success; 1 when --strict finds warnings or a stopped\n"
-    "mapping; 2 when the input cannot be read or is not UTF-8, or on a usage error.\n";
+    "mapping; 2, with one line on standard error, when the input cannot be read\n"
+    "or is not UTF-8, standard output cannot be written, memory runs out, or on\n"
+    "a usage error.\n";
 
 struct Opcoes {
   bool pretty = false;
@@ -53,53 +57,89 @@ struct Opcoes {
 };
 
 int Falha(const std::string& mensagem) {
-  std::cerr << "qvconsulta: " << mensagem << '\n';
+  std::fprintf(stderr, "qvconsulta: %s\n", mensagem.c_str());
   return 2;
 }
 
-bool Ler(const std::string& arquivo, std::string& conteudo, std::string& erro) {
-  if (arquivo == "-") {
-    std::ostringstream s;
-    s << std::cin.rdbuf();
-    if (std::cin.bad()) {
-      erro = "cannot read standard input";
-      return false;
-    }
-    conteudo = std::move(s).str();
-    return true;
+int ErroOu(int padrao) { return errno != 0 ? errno : padrao; }
+
+// Appends the rest of `f` to `conteudo`: 0, or the errno of the read that failed.
+int LerTudo(std::FILE* f, std::string& conteudo) {
+  char bloco[1 << 16];
+  for (;;) {
+    errno = 0;
+    const std::size_t n = std::fread(bloco, 1, sizeof bloco, f);
+    if (n < sizeof bloco && std::ferror(f)) return ErroOu(EIO);
+    conteudo.append(bloco, n);
+    if (n < sizeof bloco) return 0;
   }
-  std::ifstream f(arquivo, std::ios::binary);
-  if (!f) {
-    erro = "cannot read '" + arquivo + "': " + std::strerror(errno);
-    return false;
-  }
-  conteudo.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  if (f.bad()) {
-    erro = "cannot read '" + arquivo + "'";
-    return false;
-  }
-  return true;
 }
 
-std::string ParametrosJson(const qvconsulta::TConsultaGeralPar& par) {
-  std::string out = "{";
+// The whole input, read and closed before anything is written (standard input
+// stays open); on failure, nothing, after saying why on standard error.
+std::optional<std::string> Ler(const std::string& arquivo) {
+  std::string conteudo;
+  if (arquivo == "-") {
+    if (const int erro = LerTudo(stdin, conteudo); erro != 0) {
+      Falha(std::string("cannot read standard input: ") + std::strerror(erro));
+      return std::nullopt;
+    }
+    return conteudo;
+  }
+  errno = 0;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(arquivo.c_str(), "rb"),
+                                                    &std::fclose);
+  int erro = f == nullptr ? ErroOu(EIO) : LerTudo(f.get(), conteudo);
+  if (f != nullptr) {
+    errno = 0;
+    if (std::fclose(f.release()) != 0 && erro == 0) erro = ErroOu(EIO);
+  }
+  if (erro != 0) {
+    Falha("cannot read '" + arquivo + "': " + std::strerror(erro));
+    return std::nullopt;
+  }
+  return conteudo;
+}
+
+// A write to standard output failed with this errno; main says so.
+struct FalhaEscrita {
+  int erro;
+};
+
+void EscreverSaida(std::string_view bytes) {
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
+    throw FalhaEscrita{ErroOu(EIO)};
+  }
+}
+
+// Everything written reaches standard output, or the run fails.
+void FecharSaida(fe::EscritorUtf8& saida) {
+  saida.Concluir();
+  errno = 0;
+  if (std::ferror(stdout) || std::fflush(stdout) != 0) throw FalhaEscrita{ErroOu(EIO)};
+  errno = 0;
+  if (std::fclose(stdout) != 0) throw FalhaEscrita{ErroOu(EIO)};
+}
+
+void EscreverParametros(fe::EscritorUtf8& saida, const qvconsulta::TConsultaGeralPar& par) {
+  saida.EscreverUtf8("{");
   bool primeiro = true;
   qvconsulta::VisitarCampos(par, [&](std::u16string_view nome, const auto& valor) {
-    if (!primeiro) out += ',';
+    if (!primeiro) saida.EscreverUtf8(",");
     primeiro = false;
-    out += fe::JsonTexto(nome);
-    out += ':';
+    saida.EscreverUtf8(fe::JsonTexto(nome));
+    saida.EscreverUtf8(":");
     using V = std::decay_t<decltype(valor)>;
     if constexpr (std::is_same_v<V, bool>) {
-      out += valor ? "true" : "false";
+      saida.EscreverUtf8(valor ? "true" : "false");
     } else if constexpr (std::is_same_v<V, std::int32_t>) {
-      out += std::to_string(valor);
+      saida.EscreverUtf8(std::to_string(valor));
     } else {
-      out += fe::JsonTexto(valor);
+      saida.EscreverUtf8(fe::JsonTexto(valor));
     }
   });
-  out += '}';
-  return out;
+  saida.EscreverUtf8("}\n");
 }
 
 // Under --strict: what makes the run fail, for standard error; empty when nothing does.
@@ -121,25 +161,20 @@ std::string Estrito(const qvconsulta::DiagnosticoParametros& d) {
   return s.empty() ? s : "strict: " + s + " (see --explain)";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-#ifdef _WIN32
-  // Bytes in, bytes out: no CR before every LF, no end of input at Ctrl-Z.
-  _setmode(_fileno(stdin), _O_BINARY);
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-#endif
+int Executar(int argc, char** argv) {
+  fe::EscritorUtf8 saida(EscreverSaida);
   Opcoes op;
   bool arquivo_dado = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
     if (a == "--help" || a == "-h") {
-      std::cout << kUso;
+      saida.EscreverUtf8(kUso);
+      FecharSaida(saida);
       return 0;
     }
     if (a == "--version") {
-      std::cout << "qvconsulta " << QVCONSULTA_VERSAO << '\n';
+      saida.EscreverUtf8("qvconsulta " QVCONSULTA_VERSAO "\n");
+      FecharSaida(saida);
       return 0;
     }
     if (a == "--params") {
@@ -167,34 +202,68 @@ int main(int argc, char** argv) {
   }
   if (op.json && !op.explain) return Falha("--json goes with --explain (see --help)");
 
-  std::string bruto, erro;
-  if (!Ler(op.arquivo, bruto, erro)) return Falha(erro);
-  std::size_t posicao = 0;
-  std::optional<std::u16string> texto = fe::DeUtf8(bruto, posicao);
-  if (!texto) {
-    return Falha("input is not valid UTF-8 (byte offset " + std::to_string(posicao) + ")");
+  std::optional<std::u16string> texto;
+  {
+    const std::optional<std::string> bruto = Ler(op.arquivo);
+    if (!bruto) return 2;
+    std::size_t posicao = 0;
+    texto = fe::DeUtf8(*bruto, posicao);
+    if (!texto) {
+      return Falha("input is not valid UTF-8 (byte offset " + std::to_string(posicao) + ")");
+    }
   }
 
-  std::string saida;
   std::string estrito;
   if (op.explain || op.strict) {
     const qvconsulta::DiagnosticoParametros d = qvconsulta::DiagnosticarParametros(*texto);
-    if (op.explain) {
-      saida = op.json ? fe::ParaUtf8(qvconsulta::DiagnosticoEmJson(d)) + '\n' : fe::Explicar(d);
+    if (op.explain && op.json) {
+      saida.Escrever(qvconsulta::DiagnosticoEmJson(d));
+      saida.EscreverUtf8("\n");
+    } else if (op.explain) {
+      saida.EscreverUtf8(fe::Explicar(d));
     }
     if (op.strict) estrito = Estrito(d);
   }
   if (op.params) {
-    saida = ParametrosJson(qvconsulta::TConsultaGeralPar::FromJson(*texto)) + '\n';
+    const qvconsulta::TConsultaGeralPar par = qvconsulta::TConsultaGeralPar::FromJson(*texto);
+    texto.reset();
+    EscreverParametros(saida, par);
   } else if (!op.explain) {
     const std::u16string sql = qvconsulta::ConsultaExecutivaGeral(*texto);
-    saida = fe::ParaUtf8(op.pretty ? qvconsulta::FormatarConsulta(sql) : sql) + '\n';
+    texto.reset();
+    if (op.pretty) {
+      qvconsulta::FormatarConsulta(sql, [&saida](std::u16string_view s) { saida.Escrever(s); });
+    } else {
+      saida.Escrever(sql);
+    }
+    saida.EscreverUtf8("\n");
   }
-  std::fwrite(saida.data(), 1, saida.size(), stdout);
-  if (std::fflush(stdout) != 0) return Falha("cannot write standard output");
+  FecharSaida(saida);
   if (!estrito.empty()) {
-    std::cerr << "qvconsulta: " << estrito << '\n';
+    Falha(estrito);
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Bytes in, bytes out: no CR before every LF, no end of input at Ctrl-Z.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
+  // The messages below allocate nothing: they may be all that is left to do.
+  try {
+    return Executar(argc, argv);
+  } catch (const FalhaEscrita& f) {
+    std::fprintf(stderr, "qvconsulta: cannot write standard output: %s\n", std::strerror(f.erro));
+  } catch (const std::bad_alloc&) {
+    std::fputs("qvconsulta: out of memory\n", stderr);
+  } catch (const std::length_error&) {
+    std::fputs("qvconsulta: out of memory\n", stderr);
+  }
+  return 2;
 }

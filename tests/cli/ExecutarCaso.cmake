@@ -1,37 +1,80 @@
 # Runs one command-line case and compares what it did with what it must do.
 #
 #   cmake -DPROGRAMA=<tool> -DCASO=<folder>/<name> -DTEMP=<folder>
-#         [-DPREFIXO="<command and arguments>"] -P ExecutarCaso.cmake
+#         [-DPREFIXO="<command and arguments>"] [-D<VARIABLE>=<value>...] -P ExecutarCaso.cmake
 #
-# <name>.args   the arguments, one a line (no file: none); the tool runs in <folder>
-# <name>.stdin  standard input (no file: empty)
-# <name>.stdout the exact standard output
-# <name>.exit   the exit status (no file: 0)
-# <name>.stderr the exact standard error, when the case pins it
+# The tool runs in <folder>. Each part of a case is a file there, or a
+# variable for the cases tests/cli/CMakeLists.txt writes as lines of a table:
 #
-# PREFIXO runs the tool under another program (Wine, valgrind).
+#   <name>.args    ARGUMENTOS  the arguments, one a line; in the variable, "|" between them
+#   <name>.stdin   ENTRADA     standard input; the variable names a file (neither: empty)
+#   <name>.stdout              the exact standard output (no file: empty)
+#   <name>.exit    STATUS      the exit status (neither: 0)
+#   <name>.stderr  ERRO        the exact standard error; the variable holds its one line
+#                              (neither: not compared)
+#
+# SAIDA sends standard output to /dev/full ("full") or closes it ("closed"),
+# and nothing is compared but the exit status and standard error. LIMITE caps
+# the tool's virtual memory, in KiB (ulimit -v). PREFIXO runs the tool under
+# another program (Wine, valgrind).
 get_filename_component(pasta ${CASO} DIRECTORY)
 get_filename_component(nome ${CASO} NAME)
 
 set(argumentos)
 if(EXISTS ${CASO}.args)
   file(STRINGS ${CASO}.args argumentos ENCODING UTF-8)
+elseif(DEFINED ARGUMENTOS)
+  string(REPLACE "|" ";" argumentos "${ARGUMENTOS}")
 endif()
-set(entrada ${CASO}.stdin)
-if(NOT EXISTS ${entrada})
+if(EXISTS ${CASO}.stdin)
+  set(entrada ${CASO}.stdin)
+elseif(DEFINED ENTRADA)
+  set(entrada ${ENTRADA})
+else()
   set(entrada ${TEMP}/${nome}.vazio)
   file(WRITE ${entrada} "")
 endif()
 set(status_esperado 0)
 if(EXISTS ${CASO}.exit)
   file(STRINGS ${CASO}.exit status_esperado LIMIT_COUNT 1)
+elseif(DEFINED STATUS)
+  set(status_esperado ${STATUS})
+endif()
+set(erro_esperado)
+if(EXISTS ${CASO}.stderr)
+  set(erro_esperado ${CASO}.stderr)
+elseif(DEFINED ERRO)
+  set(erro_esperado ${TEMP}/${nome}.stderr.esperado)
+  file(WRITE ${erro_esperado} "${ERRO}\n")
+endif()
+set(saida_esperada ${CASO}.stdout)
+if(NOT EXISTS ${saida_esperada})
+  set(saida_esperada ${TEMP}/${nome}.stdout.esperado)
+  file(WRITE ${saida_esperada} "")
 endif()
 separate_arguments(prefixo UNIX_COMMAND "${PREFIXO}")
 
+# A memory cap or a closed standard output is set by a shell that then becomes the tool.
+set(comando ${prefixo} ${PROGRAMA} ${argumentos})
+set(antes)
+set(redirecao)
+if(DEFINED LIMITE)
+  set(antes "ulimit -v ${LIMITE} && ")
+endif()
+if(SAIDA STREQUAL "closed")
+  set(redirecao " >&-")
+endif()
+if(antes OR redirecao)
+  list(PREPEND comando sh -c "${antes}exec \"$0\" \"$@\"${redirecao}")
+endif()
+
 set(saida ${TEMP}/${nome}.stdout)
+if(SAIDA STREQUAL "full")
+  set(saida /dev/full)
+endif()
 set(erro ${TEMP}/${nome}.stderr)
 execute_process(
-  COMMAND ${prefixo} ${PROGRAMA} ${argumentos}
+  COMMAND ${comando}
   WORKING_DIRECTORY ${pasta}
   INPUT_FILE ${entrada} OUTPUT_FILE ${saida} ERROR_FILE ${erro}
   RESULT_VARIABLE status)
@@ -41,19 +84,22 @@ if(NOT status STREQUAL status_esperado)
   file(READ ${erro} texto_erro)
   list(APPEND falhas "exit status ${status}, expected ${status_esperado}; standard error:\n${texto_erro}")
 endif()
-foreach(fluxo stdout stderr)
-  if(fluxo STREQUAL "stderr" AND NOT EXISTS ${CASO}.stderr)
-    continue()
-  endif()
-  set(obtido ${TEMP}/${nome}.${fluxo})
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${obtido} ${CASO}.${fluxo}
+set(comparacoes)
+if(NOT DEFINED SAIDA)
+  list(APPEND comparacoes "standard output" ${saida} ${saida_esperada})
+endif()
+if(erro_esperado)
+  list(APPEND comparacoes "standard error" ${erro} ${erro_esperado})
+endif()
+while(comparacoes)
+  list(POP_FRONT comparacoes fluxo obtido esperado)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${obtido} ${esperado}
     RESULT_VARIABLE diferente)
   if(diferente)
     file(READ ${obtido} texto)
-    string(REPLACE "std" "standard " nome_fluxo ${fluxo})
-    list(APPEND falhas "${nome_fluxo} differs from ${CASO}.${fluxo}; got:\n${texto}")
+    list(APPEND falhas "${fluxo} differs from ${esperado}; got:\n${texto}")
   endif()
-endforeach()
+endwhile()
 if(falhas)
   list(JOIN falhas "\n" relato)
   message(FATAL_ERROR "case ${nome}: ${relato}")
