@@ -21,7 +21,7 @@ struct Token {
   bool quebra_antes;  // a line break was among them
 };
 
-bool EhBranco(char16_t c) {
+bool EhBrancoSql(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
 }
 
@@ -69,7 +69,7 @@ class Leitor {
 
   std::optional<Token> Proximo() {
     bool branco = false, quebra = false;
-    while (i_ < s_.size() && EhBranco(s_[i_])) {
+    while (i_ < s_.size() && EhBrancoSql(s_[i_])) {
       branco = true;
       quebra = quebra || s_[i_] == u'\n';
       ++i_;

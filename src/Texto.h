@@ -45,9 +45,6 @@ class Texto {
   // Appends a signed 32-bit integer in plain decimal.
   void AnexarInteiro(std::int32_t valor);
 
-  // Appends `s` with every pair of adjacent double quotes read as one.
-  void AnexarSemAspasDuplas(std::u16string_view s);
-
   // Never above kComprimentoMaximo: every length added is checked first, so
   // the counting pass cannot wrap and the writing pass never outruns it.
   std::size_t Tamanho() const { return tamanho_; }

@@ -15,8 +15,9 @@ namespace {
 constexpr char16_t kVirgula = u',';
 constexpr char16_t kAspas = u'"';
 
-// Blanks are every code from 1 to 32; code 0 never gets here (it ends the text).
-bool EhBranco(char16_t c) { return c <= u' '; }
+// A list's blanks are every code from 1 to 32; code 0 never gets here (it
+// ends the text).
+bool EhBrancoDaLista(char16_t c) { return c <= u' '; }
 
 bool EhAlta(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool EhBaixa(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -54,7 +55,7 @@ std::size_t LeitorLista::Passo(std::size_t pos) const {
 
 void LeitorLista::PularBrancos() {
   std::size_t p = pos_;
-  while (p < texto_.size() && EhBranco(texto_[p])) p = Passo(p);
+  while (p < texto_.size() && EhBrancoDaLista(texto_[p])) p = Passo(p);
   pos_ = p;
 }
 
@@ -92,7 +93,7 @@ bool LeitorLista::Proximo(ItemLista& item) {
     std::size_t p = pos_;
     while (p < texto_.size()) {
       const char16_t c = texto_[p];
-      if (EhBranco(c) || c == kVirgula) break;
+      if (EhBrancoDaLista(c) || c == kVirgula) break;
       // A mark or a surrogate is never a delimiter, so stepping onto one
       // alone and then over it (with the marks after it) ends where the step
       // over the whole character would.
@@ -136,7 +137,7 @@ void AnexarFiltroNovo(Texto& texto, std::span<const std::u16string_view> colunas
       if (ponto != std::u16string_view::npos) resto.remove_prefix(ponto + 1);
       texto.Anexar(coluna, u" = ");
       if (item.aspas_duplas) {
-        texto.AnexarSemAspasDuplas(valor);
+        SemAspasDuplas(valor, [&texto](std::u16string_view p) { texto.Anexar(p); });
       } else {
         texto.Anexar(valor);
       }
@@ -160,29 +161,6 @@ void AnexarFiltroChaves(Texto& texto, std::span<const std::u16string_view> colun
   texto.Lembrar(chave, inicio);
 }
 
-void Texto::AnexarInteiro(std::int32_t valor) {
-  char16_t digitos[11];
-  char16_t* fim = digitos + sizeof digitos / sizeof *digitos;
-  char16_t* p = fim;
-  // Work on the magnitude as unsigned, so the smallest value needs no special case.
-  std::uint32_t m =
-      valor < 0 ? 0u - static_cast<std::uint32_t>(valor) : static_cast<std::uint32_t>(valor);
-  do {
-    *--p = static_cast<char16_t>(u'0' + m % 10);
-    m /= 10;
-  } while (m != 0);
-  if (valor < 0) Anexar(u"-");
-  Anexar(std::u16string_view(p, static_cast<std::size_t>(fim - p)));
-}
-
-void Texto::AnexarSemAspasDuplas(std::u16string_view s) {
-  for (std::size_t q; (q = s.find(u"\"\"")) != std::u16string_view::npos;) {
-    Anexar(s.substr(0, q + 1));
-    s.remove_prefix(q + 2);
-  }
-  Anexar(s);
-}
-
 }  // namespace detalhe
 
 std::vector<std::u16string> DividirListaChaves(std::u16string_view lista) {
@@ -190,16 +168,8 @@ std::vector<std::u16string> DividirListaChaves(std::u16string_view lista) {
   detalhe::LeitorLista leitor(lista);
   detalhe::ItemLista item;
   while (leitor.Proximo(item)) {
-    std::u16string s;
-    std::u16string_view resto = item.bruto;
-    if (item.aspas_duplas) {
-      for (std::size_t q; (q = resto.find(u"\"\"")) != std::u16string_view::npos;) {
-        s.append(resto.substr(0, q + 1));
-        resto.remove_prefix(q + 2);
-      }
-    }
-    s.append(resto);
-    itens.push_back(std::move(s));
+    std::u16string& s = itens.emplace_back();
+    detalhe::SemAspasDuplas(item.bruto, [&s](std::u16string_view p) { s.append(p); });
   }
   return itens;
 }

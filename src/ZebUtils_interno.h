@@ -18,6 +18,17 @@ struct ItemLista {
   bool aspas_duplas = false;  // `bruto` holds doubled quotes to collapse
 };
 
+// Calls parte(p) for the pieces of `s` in order, every pair of adjacent
+// double quotes read as one: what a quoted item means.
+template <class Parte>
+void SemAspasDuplas(std::u16string_view s, Parte&& parte) {
+  for (std::size_t q; (q = s.find(u"\"\"")) != std::u16string_view::npos;) {
+    parte(s.substr(0, q + 1));
+    s.remove_prefix(q + 2);
+  }
+  parte(s);
+}
+
 // Reads the items of a list one at a time, in order.
 class LeitorLista {
  public:

@@ -1,0 +1,21 @@
+// The text under composition: what is more than a copy of a piece.
+#include "Texto.h"
+
+namespace qvconsulta::detalhe {
+
+void Texto::AnexarInteiro(std::int32_t valor) {
+  char16_t digitos[11];
+  char16_t* fim = digitos + sizeof digitos / sizeof *digitos;
+  char16_t* p = fim;
+  // Work on the magnitude as unsigned, so the smallest value needs no special case.
+  std::uint32_t m =
+      valor < 0 ? 0u - static_cast<std::uint32_t>(valor) : static_cast<std::uint32_t>(valor);
+  do {
+    *--p = static_cast<char16_t>(u'0' + m % 10);
+    m /= 10;
+  } while (m != 0);
+  if (valor < 0) Anexar(u"-");
+  Anexar(std::u16string_view(p, static_cast<std::size_t>(fim - p)));
+}
+
+}  // namespace qvconsulta::detalhe
