@@ -17,11 +17,12 @@
 #include "Json.h"
 #include "Parametros.h"
 #include "qvconsulta/uClassesCompartilhadas.h"
+#include "qvconsulta/interno/ValoresJson.h"
 
 namespace {
 
 using qvconsulta::TConsultaGeralPar;
-using qvconsulta::ValoresJsonVivos;
+using qvconsulta::detalhe::ValoresJsonVivos;
 using qvconsulta::detalhe::MapeamentoJson;
 using qvconsulta::detalhe::RaizJson;
 

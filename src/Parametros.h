@@ -14,33 +14,10 @@
 
 namespace qvconsulta::detalhe {
 
-// TConsultaGeralPar with its texts as views. The composition reads this, so
-// a record mapped from JSON need not copy its texts out of the parameter text.
-struct ParametrosConsulta {
-  std::int32_t ConsiderarRevenda = 0;
-  std::int32_t EmpresaPadrao = 0;
-  std::int32_t RevendaPadrao = 0;
-  bool VendasInternas = false;
-  bool Separa_Val_Industrializacao = false;
-  bool nf_honda = false;
-  bool Nao_Subtrair_Franquia = false;
-  bool SomarPCC_Servicos = false;
-  bool VendaDireta = false;
-  bool OutrosServicos = false;
-  bool OutrosServicosDevolucao = false;
-  std::u16string_view EmpresaRevenda;
-  std::u16string_view Transacoes;
-  std::u16string_view BancoDados;
-  std::u16string_view LinhasExcluidas;
-  std::u16string_view DeducoesVeiculos;
-  std::u16string_view Departamento;
-  std::u16string_view Times;
-  std::u16string_view Transacao_DescLivre;
-  std::u16string_view Transacao_DescLivreDevolucao;
-  std::u16string_view Periodo;
-  std::u16string_view Periodo2;
-  std::u16string_view Periodo3;
-};
+// The record the composition reads: TConsultaGeralPar with its texts as
+// views, so that a record mapped from JSON need not copy its texts out of the
+// parameter text.
+using ParametrosConsulta = TParametrosConsulta<std::u16string_view>;
 
 ParametrosConsulta Vista(const TConsultaGeralPar& par);
 TConsultaGeralPar Copia(const ParametrosConsulta& par);

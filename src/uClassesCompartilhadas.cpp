@@ -10,6 +10,7 @@
 
 #include "Parametros.h"
 #include "Texto.h"
+#include "qvconsulta/interno/ValoresJson.h"
 
 namespace qvconsulta::detalhe {
 // RapidJSON checks some conditions on its input with assertions (an escaped
@@ -25,69 +26,10 @@ struct AssercaoJson {};
 
 namespace qvconsulta {
 
-const std::u16string_view kNomesCampos[kNumeroCampos] = {
-    u"ConsiderarRevenda",
-    u"EmpresaPadrao",
-    u"RevendaPadrao",
-    u"VendasInternas",
-    u"Separa_Val_Industrializacao",
-    u"nf_honda",
-    u"Nao_Subtrair_Franquia",
-    u"SomarPCC_Servicos",
-    u"VendaDireta",
-    u"OutrosServicos",
-    u"OutrosServicosDevolucao",
-    u"EmpresaRevenda",
-    u"Transacoes",
-    u"BancoDados",
-    u"LinhasExcluidas",
-    u"DeducoesVeiculos",
-    u"Departamento",
-    u"Times",
-    u"Transacao_DescLivre",
-    u"Transacao_DescLivreDevolucao",
-    u"Periodo",
-    u"Periodo2",
-    u"Periodo3",
-};
-
 namespace detalhe {
 namespace {
 
 std::atomic<std::int64_t> valores_vivos{0};
-
-using P = ParametrosConsulta;
-using T = TConsultaGeralPar;
-
-// The fields by kind, each list in declaration order: the three Integer
-// fields come first, then the eight Booleans, then the twelve texts.
-constexpr std::size_t kPrimeiroBooleano = 3;
-constexpr std::size_t kPrimeiroTexto = 11;
-constexpr std::int32_t P::*kInteirosP[] = {&P::ConsiderarRevenda, &P::EmpresaPadrao,
-                                            &P::RevendaPadrao};
-constexpr std::int32_t T::*kInteirosT[] = {&T::ConsiderarRevenda, &T::EmpresaPadrao,
-                                            &T::RevendaPadrao};
-constexpr bool P::*kBooleanosP[] = {&P::VendasInternas,        &P::Separa_Val_Industrializacao,
-                                    &P::nf_honda,              &P::Nao_Subtrair_Franquia,
-                                    &P::SomarPCC_Servicos,     &P::VendaDireta,
-                                    &P::OutrosServicos,        &P::OutrosServicosDevolucao};
-constexpr bool T::*kBooleanosT[] = {&T::VendasInternas,        &T::Separa_Val_Industrializacao,
-                                    &T::nf_honda,              &T::Nao_Subtrair_Franquia,
-                                    &T::SomarPCC_Servicos,     &T::VendaDireta,
-                                    &T::OutrosServicos,        &T::OutrosServicosDevolucao};
-constexpr std::u16string_view P::*kTextosP[] = {
-    &P::EmpresaRevenda, &P::Transacoes,          &P::BancoDados,
-    &P::LinhasExcluidas, &P::DeducoesVeiculos,   &P::Departamento,
-    &P::Times,          &P::Transacao_DescLivre, &P::Transacao_DescLivreDevolucao,
-    &P::Periodo,        &P::Periodo2,            &P::Periodo3};
-constexpr std::u16string T::*kTextosT[] = {
-    &T::EmpresaRevenda, &T::Transacoes,          &T::BancoDados,
-    &T::LinhasExcluidas, &T::DeducoesVeiculos,   &T::Departamento,
-    &T::Times,          &T::Transacao_DescLivre, &T::Transacao_DescLivreDevolucao,
-    &T::Periodo,        &T::Periodo2,            &T::Periodo3};
-static_assert(std::size(kInteirosP) == kPrimeiroBooleano);
-static_assert(std::size(kBooleanosP) == kPrimeiroTexto - kPrimeiroBooleano);
-static_assert(std::size(kTextosP) == kNumeroCampos - kPrimeiroTexto);
 
 // A read-only stream over a view; its end reads as NUL, which is also where an
 // embedded NUL ends the text for the reader.
@@ -297,8 +239,8 @@ ManipuladorEscalar RelerTexto(Leitor& leitor, std::u16string_view conteudo) {
 
 // A whole number or boolean for an Integer or Boolean field; a string is read
 // again as JSON. Returns false with the reason when the value does not fit.
-bool Numero(Leitor& leitor, const ValorJson& v, bool& booleano, std::uint64_t& bits,
-            MotivoParada& motivo) {
+bool LerNumero(Leitor& leitor, const ValorJson& v, bool& booleano, std::uint64_t& bits,
+               MotivoParada& motivo) {
   using Tipo = ValorJson::Tipo;
   Tipo tipo = v.tipo;
   std::int64_t inteiro = v.inteiro;
@@ -327,6 +269,51 @@ bool Numero(Leitor& leitor, const ValorJson& v, bool& booleano, std::uint64_t& b
     case Tipo::Texto: break;
   }
   motivo = MotivoParada::TextoSemNumero;
+  return false;
+}
+
+// The conversions by the field's type. Each returns false, with the reason,
+// when the member does not convert.
+bool Converter(Leitor& leitor, const ValorJson& v, std::int32_t& campo, MotivoParada& motivo) {
+  bool booleano = false;
+  std::uint64_t bits = 0;
+  if (!LerNumero(leitor, v, booleano, bits, motivo)) return false;
+  // The low 32 bits, as a signed value.
+  campo = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+  return true;
+}
+
+bool Converter(Leitor& leitor, const ValorJson& v, bool& campo, MotivoParada& motivo) {
+  std::uint64_t bits = 0;
+  return LerNumero(leitor, v, campo, bits, motivo);
+}
+
+bool Converter(Leitor&, ValorJson& m, std::u16string_view& campo, MotivoParada& motivo) {
+  switch (m.tipo) {
+    case ValorJson::Tipo::Ausente:
+    case ValorJson::Tipo::Nulo: campo = {}; return true;
+    case ValorJson::Tipo::Falso: campo = u"false"; return true;
+    case ValorJson::Tipo::Verdadeiro: campo = u"true"; return true;
+    case ValorJson::Tipo::Texto: campo = m.texto; return true;
+    case ValorJson::Tipo::Inteiro:
+    case ValorJson::Tipo::Natural:
+    case ValorJson::Tipo::Real: {
+      // The number as JSON writes it: whole numbers in decimal, others in
+      // the shortest form that reads back to the same double.
+      char ascii[32];
+      std::to_chars_result r =
+          m.tipo == ValorJson::Tipo::Inteiro   ? std::to_chars(ascii, ascii + sizeof ascii, m.inteiro)
+          : m.tipo == ValorJson::Tipo::Natural ? std::to_chars(ascii, ascii + sizeof ascii, m.natural)
+                                               : std::to_chars(ascii, ascii + sizeof ascii, m.real);
+      m.proprio.assign(ascii, r.ptr);
+      m.texto = m.proprio;
+      campo = m.texto;
+      return true;
+    }
+    case ValorJson::Tipo::Objeto:
+    case ValorJson::Tipo::Lista: break;
+  }
+  motivo = MotivoParada::ObjetoOuLista;
   return false;
 }
 
@@ -377,75 +364,48 @@ void MapeamentoJson::Aplicar() {
   }
   if (raiz_ != RaizJson::Objeto) return;
 
-  for (; mapeados_ < kNumeroCampos; ++mapeados_) {
-    const std::size_t i = mapeados_;
-    const ValorJson& v = membros_[i];
-    if (i < kPrimeiroTexto) {
-      bool booleano = false;
-      std::uint64_t bits = 0;
-      if (!Numero(leitor, v, booleano, bits, motivo_)) return;
-      if (i < kPrimeiroBooleano) {
-        // The low 32 bits, as a signed value.
-        par_.*kInteirosP[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
-      } else {
-        par_.*kBooleanosP[i - kPrimeiroBooleano] = booleano;
-      }
-      continue;
-    }
-    std::u16string_view& destino = par_.*kTextosP[i - kPrimeiroTexto];
-    ValorJson& m = membros_[i];
-    switch (m.tipo) {
-      case ValorJson::Tipo::Ausente:
-      case ValorJson::Tipo::Nulo: destino = {}; break;
-      case ValorJson::Tipo::Falso: destino = u"false"; break;
-      case ValorJson::Tipo::Verdadeiro: destino = u"true"; break;
-      case ValorJson::Tipo::Texto: destino = m.texto; break;
-      case ValorJson::Tipo::Inteiro:
-      case ValorJson::Tipo::Natural:
-      case ValorJson::Tipo::Real: {
-        // The number as JSON writes it: whole numbers in decimal, others in
-        // the shortest form that reads back to the same double.
-        char ascii[32];
-        std::to_chars_result r =
-            m.tipo == ValorJson::Tipo::Inteiro   ? std::to_chars(ascii, ascii + sizeof ascii, m.inteiro)
-            : m.tipo == ValorJson::Tipo::Natural ? std::to_chars(ascii, ascii + sizeof ascii, m.natural)
-                                                 : std::to_chars(ascii, ascii + sizeof ascii, m.real);
-        m.proprio.assign(ascii, r.ptr);
-        m.texto = m.proprio;
-        destino = m.texto;
-        break;
-      }
-      case ValorJson::Tipo::Objeto:
-      case ValorJson::Tipo::Lista: motivo_ = MotivoParada::ObjetoOuLista; return;
-    }
-  }
+  // The fields in their order, up to the first whose member does not convert.
+  PercorrerCampos<std::u16string_view>(par_, [&](std::size_t i, std::u16string_view, auto& campo) {
+    if (!Converter(leitor, membros_[i], campo, motivo_)) return false;
+    ++mapeados_;
+    return true;
+  });
 }
+
+namespace {
+
+// Copies every field of one record into the same field of the other.
+template <class Destino, class Origem>
+void CopiarCampos(TParametrosConsulta<Destino>& destino, const TParametrosConsulta<Origem>& origem) {
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    ((destino.*std::get<I>(kCamposConsulta<Destino>).membro =
+          origem.*std::get<I>(kCamposConsulta<Origem>).membro),
+     ...);
+  }(std::make_index_sequence<kNumeroCampos>{});
+}
+
+}  // namespace
 
 ParametrosConsulta Vista(const TConsultaGeralPar& par) {
   ParametrosConsulta v;
-  for (std::size_t i = 0; i < std::size(kInteirosP); ++i) v.*kInteirosP[i] = par.*kInteirosT[i];
-  for (std::size_t i = 0; i < std::size(kBooleanosP); ++i) v.*kBooleanosP[i] = par.*kBooleanosT[i];
-  for (std::size_t i = 0; i < std::size(kTextosP); ++i) v.*kTextosP[i] = par.*kTextosT[i];
+  CopiarCampos(v, par);
   return v;
 }
 
 TConsultaGeralPar Copia(const ParametrosConsulta& v) {
   TConsultaGeralPar par;
-  for (std::size_t i = 0; i < std::size(kInteirosP); ++i) par.*kInteirosT[i] = v.*kInteirosP[i];
-  for (std::size_t i = 0; i < std::size(kBooleanosP); ++i) par.*kBooleanosT[i] = v.*kBooleanosP[i];
-  for (std::size_t i = 0; i < std::size(kTextosP); ++i) par.*kTextosT[i] = v.*kTextosP[i];
+  CopiarCampos(par, v);
   return par;
+}
+
+std::int64_t ValoresJsonVivos() noexcept { return valores_vivos.load(std::memory_order_relaxed); }
+
+TConsultaGeralPar LerParametrosJson(std::u16string_view texto) {
+  MapeamentoJson mapeamento(texto);
+  return Copia(mapeamento.Parametros());
 }
 
 }  // namespace detalhe
 
-TConsultaGeralPar TConsultaGeralPar::FromJson(std::u16string_view texto) {
-  detalhe::MapeamentoJson mapeamento(texto);
-  return detalhe::Copia(mapeamento.Parametros());
-}
-
-std::int64_t ValoresJsonVivos() noexcept {
-  return detalhe::valores_vivos.load(std::memory_order_relaxed);
-}
 
 }  // namespace qvconsulta

@@ -1,21 +1,40 @@
-// The report's parameter record and how a JSON parameter text fills it.
+// The report's parameter record, the table of its fields, and how a JSON
+// parameter text fills it.
 #ifndef QVCONSULTA_UCLASSESCOMPARTILHADAS_H_
 #define QVCONSULTA_UCLASSESCOMPARTILHADAS_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 namespace qvconsulta {
 
-// The parameters of one executive general query. Field order is part of the
-// contract: the JSON mapping visits the fields in this order and stops at the
-// first member that does not convert. A default-constructed record has every
-// field at its default; being an aggregate, it also takes designated
-// initializers: TConsultaGeralPar{.VendaDireta = true, .Periodo = u"..."}.
-struct TConsultaGeralPar {
+template <class Texto>
+struct TParametrosConsulta;
+
+// The parameters of one executive general query, with texts of its own.
+using TConsultaGeralPar = TParametrosConsulta<std::u16string>;
+
+namespace detalhe {
+TConsultaGeralPar LerParametrosJson(std::u16string_view texto);
+}  // namespace detalhe
+
+// The parameters of one executive general query, over the type of its texts:
+// TConsultaGeralPar owns them; the composition reads the same record with
+// views into the parameter text (TParametrosConsulta<std::u16string_view>).
+// Field order is part of the contract: the JSON mapping visits the fields in
+// this order and stops at the first member that does not convert. A
+// default-constructed record has every field at its default; being an
+// aggregate, it also takes designated initializers:
+// TConsultaGeralPar{.VendaDireta = true, .Periodo = u"..."}.
+// A field is one member here and one line in kCamposConsulta below.
+template <class Texto>
+struct TParametrosConsulta {
   std::int32_t ConsiderarRevenda = 0;
   std::int32_t EmpresaPadrao = 0;
   std::int32_t RevendaPadrao = 0;
@@ -27,18 +46,18 @@ struct TConsultaGeralPar {
   bool VendaDireta = false;
   bool OutrosServicos = false;
   bool OutrosServicosDevolucao = false;
-  std::u16string EmpresaRevenda{};
-  std::u16string Transacoes{};
-  std::u16string BancoDados{};
-  std::u16string LinhasExcluidas{};
-  std::u16string DeducoesVeiculos{};
-  std::u16string Departamento{};
-  std::u16string Times{};
-  std::u16string Transacao_DescLivre{};
-  std::u16string Transacao_DescLivreDevolucao{};
-  std::u16string Periodo{};
-  std::u16string Periodo2{};
-  std::u16string Periodo3{};
+  Texto EmpresaRevenda{};
+  Texto Transacoes{};
+  Texto BancoDados{};
+  Texto LinhasExcluidas{};
+  Texto DeducoesVeiculos{};
+  Texto Departamento{};
+  Texto Times{};
+  Texto Transacao_DescLivre{};
+  Texto Transacao_DescLivreDevolucao{};
+  Texto Periodo{};
+  Texto Periodo2{};
+  Texto Periodo3{};
 
   // Fills a record from a JSON parameter text. Never fails for content: text
   // that is not JSON, or not an object, gives the all-default record; the
@@ -46,50 +65,108 @@ struct TConsultaGeralPar {
   // default. Only exhaustion of memory throws (std::bad_alloc); a text longer
   // than 2^32 - 1 code units, more than the JSON reader can count, is taken
   // as such.
-  static TConsultaGeralPar FromJson(std::u16string_view texto);
+  static TParametrosConsulta FromJson(std::u16string_view texto) {
+    static_assert(std::is_same_v<Texto, std::u16string>,
+                  "a record of views has nothing to hold the texts it would read");
+    return detalhe::LerParametrosJson(texto);
+  }
 
-  friend bool operator==(const TConsultaGeralPar&,
-                         const TConsultaGeralPar&) = default;
+  friend bool operator==(const TParametrosConsulta&, const TParametrosConsulta&) = default;
 };
 
-inline constexpr std::size_t kNumeroCampos = 23;
+// The kind of a field, from its member's type.
+enum class TipoCampo : std::uint8_t { Inteiro, Booleano, Texto };
 
-// Field names in declaration order, exactly as the JSON members are spelled.
-extern const std::u16string_view kNomesCampos[kNumeroCampos];
+// One field: its name, exactly as the JSON member is spelled, and its member.
+template <class Registro, class Valor>
+struct CampoConsulta {
+  std::u16string_view nome;
+  Valor Registro::*membro;
 
-// Calls visitar(name, field) for every field, in declaration order; the field
-// is writable when `par` is.
-template <class Par, class Visitante>
-  requires std::is_same_v<std::remove_const_t<Par>, TConsultaGeralPar>
-void VisitarCampos(Par& par, Visitante&& visitar) {
-  visitar(kNomesCampos[0], par.ConsiderarRevenda);
-  visitar(kNomesCampos[1], par.EmpresaPadrao);
-  visitar(kNomesCampos[2], par.RevendaPadrao);
-  visitar(kNomesCampos[3], par.VendasInternas);
-  visitar(kNomesCampos[4], par.Separa_Val_Industrializacao);
-  visitar(kNomesCampos[5], par.nf_honda);
-  visitar(kNomesCampos[6], par.Nao_Subtrair_Franquia);
-  visitar(kNomesCampos[7], par.SomarPCC_Servicos);
-  visitar(kNomesCampos[8], par.VendaDireta);
-  visitar(kNomesCampos[9], par.OutrosServicos);
-  visitar(kNomesCampos[10], par.OutrosServicosDevolucao);
-  visitar(kNomesCampos[11], par.EmpresaRevenda);
-  visitar(kNomesCampos[12], par.Transacoes);
-  visitar(kNomesCampos[13], par.BancoDados);
-  visitar(kNomesCampos[14], par.LinhasExcluidas);
-  visitar(kNomesCampos[15], par.DeducoesVeiculos);
-  visitar(kNomesCampos[16], par.Departamento);
-  visitar(kNomesCampos[17], par.Times);
-  visitar(kNomesCampos[18], par.Transacao_DescLivre);
-  visitar(kNomesCampos[19], par.Transacao_DescLivreDevolucao);
-  visitar(kNomesCampos[20], par.Periodo);
-  visitar(kNomesCampos[21], par.Periodo2);
-  visitar(kNomesCampos[22], par.Periodo3);
+  static constexpr TipoCampo kTipo = std::is_same_v<Valor, std::int32_t> ? TipoCampo::Inteiro
+                                     : std::is_same_v<Valor, bool>       ? TipoCampo::Booleano
+                                                                         : TipoCampo::Texto;
+};
+
+namespace detalhe {
+template <class Registro, class Valor>
+constexpr CampoConsulta<Registro, Valor> Campo(std::u16string_view nome, Valor Registro::*membro) {
+  return {nome, membro};
+}
+}  // namespace detalhe
+
+// The fields, in declaration order: the order in which the mapping visits
+// them. Their number, names, kinds and visiting order all derive from here.
+#define QVCONSULTA_CAMPO(nome) detalhe::Campo(u"" #nome, &Registro::nome)
+template <class Texto, class Registro = TParametrosConsulta<Texto>>
+inline constexpr std::tuple kCamposConsulta{
+    QVCONSULTA_CAMPO(ConsiderarRevenda),
+    QVCONSULTA_CAMPO(EmpresaPadrao),
+    QVCONSULTA_CAMPO(RevendaPadrao),
+    QVCONSULTA_CAMPO(VendasInternas),
+    QVCONSULTA_CAMPO(Separa_Val_Industrializacao),
+    QVCONSULTA_CAMPO(nf_honda),
+    QVCONSULTA_CAMPO(Nao_Subtrair_Franquia),
+    QVCONSULTA_CAMPO(SomarPCC_Servicos),
+    QVCONSULTA_CAMPO(VendaDireta),
+    QVCONSULTA_CAMPO(OutrosServicos),
+    QVCONSULTA_CAMPO(OutrosServicosDevolucao),
+    QVCONSULTA_CAMPO(EmpresaRevenda),
+    QVCONSULTA_CAMPO(Transacoes),
+    QVCONSULTA_CAMPO(BancoDados),
+    QVCONSULTA_CAMPO(LinhasExcluidas),
+    QVCONSULTA_CAMPO(DeducoesVeiculos),
+    QVCONSULTA_CAMPO(Departamento),
+    QVCONSULTA_CAMPO(Times),
+    QVCONSULTA_CAMPO(Transacao_DescLivre),
+    QVCONSULTA_CAMPO(Transacao_DescLivreDevolucao),
+    QVCONSULTA_CAMPO(Periodo),
+    QVCONSULTA_CAMPO(Periodo2),
+    QVCONSULTA_CAMPO(Periodo3),
+};
+#undef QVCONSULTA_CAMPO
+
+inline constexpr std::size_t kNumeroCampos =
+    std::tuple_size_v<std::remove_cvref_t<decltype(kCamposConsulta<std::u16string>)>>;
+
+// Field names and kinds in declaration order.
+inline constexpr std::array<std::u16string_view, kNumeroCampos> kNomesCampos = std::apply(
+    [](const auto&... c) { return std::array<std::u16string_view, kNumeroCampos>{c.nome...}; },
+    kCamposConsulta<std::u16string>);
+inline constexpr std::array<TipoCampo, kNumeroCampos> kTiposCampos = std::apply(
+    [](const auto&... c) {
+      return std::array<TipoCampo, kNumeroCampos>{std::remove_cvref_t<decltype(c)>::kTipo...};
+    },
+    kCamposConsulta<std::u16string>);
+
+// Calls visitar(indice, nome, campo) for the fields in declaration order as
+// long as it returns true; says whether it visited them all. The field is
+// writable when `par` is.
+template <class Texto, class Par, class Visitante>
+  requires std::is_same_v<std::remove_const_t<Par>, TParametrosConsulta<Texto>>
+bool PercorrerCampos(Par& par, Visitante&& visitar) {
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return (visitar(I, std::get<I>(kCamposConsulta<Texto>).nome,
+                    par.*std::get<I>(kCamposConsulta<Texto>).membro) &&
+            ...);
+  }(std::make_index_sequence<kNumeroCampos>{});
 }
 
-// JSON values (parse contexts) alive in this process right now. Every call
-// releases what it created, so this is zero whenever no mapping is running.
-std::int64_t ValoresJsonVivos() noexcept;
+// Calls visitar(nome, campo) for every field, in declaration order.
+template <class Texto, class Visitante>
+void VisitarCampos(TParametrosConsulta<Texto>& par, Visitante&& visitar) {
+  PercorrerCampos<Texto>(par, [&](std::size_t, std::u16string_view nome, auto& campo) {
+    visitar(nome, campo);
+    return true;
+  });
+}
+template <class Texto, class Visitante>
+void VisitarCampos(const TParametrosConsulta<Texto>& par, Visitante&& visitar) {
+  PercorrerCampos<Texto>(par, [&](std::size_t, std::u16string_view nome, const auto& campo) {
+    visitar(nome, campo);
+    return true;
+  });
+}
 
 }  // namespace qvconsulta
 

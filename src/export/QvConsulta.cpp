@@ -12,6 +12,7 @@
 #include "GerenciadorMemoria.h"
 #include "TextoBorda.h"
 #include "qvconsulta/uClassesCompartilhadas.h"
+#include "qvconsulta/interno/ValoresJson.h"
 #include "qvconsulta/uConsulta.h"
 
 #ifdef _WIN32
@@ -79,7 +80,7 @@ void GuardarMensagem(const char* mensagem) noexcept {
 void Anexar() { InstalarGerenciador(); }
 
 void Desanexar() {
-  if (ValoresJsonVivos() != 0) {
+  if (detalhe::ValoresJsonVivos() != 0) {
     std::fputs("Memory leak\n", stderr);
 #ifdef _WIN32
     OutputDebugStringA("Memory leak");

@@ -26,6 +26,7 @@
 #include "QvConsulta.h"
 #include "TextoBorda.h"
 #include "qvconsulta/uClassesCompartilhadas.h"
+#include "qvconsulta/interno/ValoresJson.h"
 
 namespace {
 
@@ -300,7 +301,7 @@ TEST_F(Borda, EveryFailedAllocationOfACallIsReleased) {
         EXPECT_EQ(h::Contagem(params), 1);
         EXPECT_EQ(borlndmm_standin_live_blocks(), blocos);
         EXPECT_EQ(falha_alocacao::Vivas(), novos);
-        EXPECT_EQ(qvconsulta::ValoresJsonVivos(), 0);
+        EXPECT_EQ(qvconsulta::detalhe::ValoresJsonVivos(), 0);
         ASSERT_LT(k, 100000) << "the call never succeeded";
       }
       EXPECT_GT(k, 1) << "no allocation was failed";
@@ -366,7 +367,7 @@ TEST_F(Borda, DetachReportsJsonValuesStillAlive) {
     falha_alocacao::Segurar(k);
     comecar = true;
     const bool segurada = falha_alocacao::EsperarSegurada([] { return chamadaTerminou.load(); });
-    if (segurada && qvconsulta::ValoresJsonVivos() > 0) {
+    if (segurada && qvconsulta::detalhe::ValoresJsonVivos() > 0) {
       CapturaErro erro;
       Desanexar();
       const std::string relatado = erro.Terminar();
@@ -380,7 +381,7 @@ TEST_F(Borda, DetachReportsJsonValuesStillAlive) {
     ASSERT_TRUE(segurada || relatou) << "no allocation of the call had JSON values alive";
   }
   EXPECT_TRUE(relatou);
-  EXPECT_EQ(qvconsulta::ValoresJsonVivos(), 0);
+  EXPECT_EQ(qvconsulta::detalhe::ValoresJsonVivos(), 0);
   h::Soltar(mm_, params);
 }
 

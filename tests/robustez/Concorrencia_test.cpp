@@ -13,6 +13,7 @@
 
 #include "Hospedeiro.h"
 #include "qvconsulta/qvconsulta.h"
+#include "qvconsulta/interno/ValoresJson.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ TEST(Concorrencia, SixteenThreadsThroughTheCoreGetWhatOneThreadGets) {
   }
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(erradas.load(), 0);
-  EXPECT_EQ(qvconsulta::ValoresJsonVivos(), 0);
+  EXPECT_EQ(qvconsulta::detalhe::ValoresJsonVivos(), 0);
 }
 
 TEST(Concorrencia, SixteenThreadsThroughTheExportShareConstantAndCountedTexts) {

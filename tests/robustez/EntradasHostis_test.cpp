@@ -16,6 +16,7 @@
 #include "Alocacoes.h"
 #include "Utf8.h"
 #include "qvconsulta/qvconsulta.h"
+#include "qvconsulta/interno/ValoresJson.h"
 #include "support/RegistroCheio.h"
 #include "support/Texto.h"
 
@@ -68,7 +69,7 @@ std::u16string Esperar(std::u16string_view parametros, const TConsultaGeralPar& 
     mesma_consulta = ConsultaExecutivaGeral(parametros) == consulta;
   }
   EXPECT_EQ(teste::AlocacoesVivas(), antes);
-  EXPECT_EQ(ValoresJsonVivos(), 0);
+  EXPECT_EQ(detalhe::ValoresJsonVivos(), 0);
   EXPECT_TRUE(mesmo_registro);
   if (!mesma_consulta) {
     ADD_FAILURE() << teste::Diferenca(U8(ConsultaExecutivaGeral(parametros)), U8(consulta));

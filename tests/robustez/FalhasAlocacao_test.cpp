@@ -14,6 +14,7 @@
 
 #include "Alocacoes.h"
 #include "qvconsulta/qvconsulta.h"
+#include "qvconsulta/interno/ValoresJson.h"
 #include "support/Texto.h"
 
 namespace qvconsulta {
@@ -71,7 +72,7 @@ void RecusarCadaAlocacao(const std::function<std::u16string()>& chamada) {
 
       SCOPED_TRACE("k = " + std::to_string(k));
       EXPECT_EQ(teste::AlocacoesVivas(), antes);
-      EXPECT_EQ(ValoresJsonVivos(), 0);
+      EXPECT_EQ(detalhe::ValoresJsonVivos(), 0);
       if (recusadas == 0) {
         EXPECT_TRUE(concluiu && igual);
         EXPECT_GT(k, 1) << "the call allocates nothing";

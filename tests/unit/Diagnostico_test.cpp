@@ -1,4 +1,5 @@
 #include "qvconsulta/Diagnostico.h"
+#include "qvconsulta/interno/ValoresJson.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -440,7 +441,7 @@ TEST(DiagnosticarParametros, LeavesTheCompositionAsItWas) {
     EXPECT_EQ(ConsultaExecutivaGeral(t), antes);
     EXPECT_EQ(d.parametros, TConsultaGeralPar::FromJson(t));
     EXPECT_EQ(ComporConsulta(d.parametros), antes);
-    EXPECT_EQ(ValoresJsonVivos(), 0);
+    EXPECT_EQ(detalhe::ValoresJsonVivos(), 0);
   }
 }
 

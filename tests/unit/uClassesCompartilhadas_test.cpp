@@ -1,4 +1,5 @@
 #include "qvconsulta/uClassesCompartilhadas.h"
+#include "qvconsulta/interno/ValoresJson.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,25 @@ TEST(TConsultaGeralPar, DefaultsMatchTheRecordsContract) {
     EXPECT_EQ(nome, kMembros[i++].first);
   });
   EXPECT_EQ(i, kNumeroCampos);
+}
+
+TEST(TConsultaGeralPar, FieldTableFollowsTheDeclarationOrder) {
+  // The mapping visits the fields in the table's order, and designated
+  // initializers follow the declaration's: the two must be one order, and
+  // the table must give each member once.
+  const TConsultaGeralPar par;
+  std::vector<const char*> enderecos;
+  VisitarCampos(par, [&](std::u16string_view, const auto& campo) {
+    enderecos.push_back(reinterpret_cast<const char*>(&campo));
+  });
+  ASSERT_EQ(enderecos.size(), kNumeroCampos);
+  for (std::size_t i = 1; i < enderecos.size(); ++i) {
+    EXPECT_LT(enderecos[i - 1], enderecos[i]) << U8(kNomesCampos[i]);
+  }
+  EXPECT_LT(enderecos.back(), reinterpret_cast<const char*>(&par + 1));
+  EXPECT_EQ(kTiposCampos[0], TipoCampo::Inteiro);
+  EXPECT_EQ(kTiposCampos[3], TipoCampo::Booleano);
+  EXPECT_EQ(kTiposCampos[11], TipoCampo::Texto);
 }
 
 TEST(TConsultaGeralParFromJson, RootThatIsNoObjectGivesDefaults) {
@@ -209,10 +229,10 @@ TEST(TConsultaGeralParFromJson, DeepNestingIsSkipped) {
 }
 
 TEST(TConsultaGeralParFromJson, ReleasesEveryJsonValue) {
-  const std::int64_t antes = ValoresJsonVivos();
+  const std::int64_t antes = detalhe::ValoresJsonVivos();
   (void)TConsultaGeralPar::FromJson(Objeto());
   (void)TConsultaGeralPar::FromJson(u"{\"a\":");
-  EXPECT_EQ(ValoresJsonVivos(), antes);
+  EXPECT_EQ(detalhe::ValoresJsonVivos(), antes);
 }
 
 }  // namespace
