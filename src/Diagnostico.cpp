@@ -763,46 +763,6 @@ std::u16string DiagnosticoEmJson(const DiagnosticoParametros& d) {
   return j;
 }
 
-std::u16string_view NomeRamo(Ramo ramo) {
-  switch (ramo) {
-    case Ramo::Pecas:
-      return u"MontarRamoPecas";
-    case Ramo::Veiculos:
-      return u"MontarRamoVeiculos";
-    case Ramo::VendaDireta:
-      return u"MontarRamoVendaDireta";
-    case Ramo::Servicos:
-      return u"MontarRamoServicos";
-    case Ramo::VendasInternas:
-      return u"MontarRamoVendasInternas";
-    case Ramo::OutrosServicos:
-      return u"MontarRamoOutrosServicos";
-    case Ramo::RevisaoHonda:
-      return u"MontarRamoRevisaoHonda";
-    case Ramo::DevolucaoOutrosServicos:
-      return u"MontarRamoDevolucaoOutrosServicos";
-  }
-  return {};
-}
-
-char16_t OrigemRamo(Ramo ramo) {
-  switch (ramo) {
-    case Ramo::Pecas:
-      return u'P';
-    case Ramo::Veiculos:
-    case Ramo::VendaDireta:
-      return u'V';
-    case Ramo::Servicos:
-    case Ramo::VendasInternas:
-    case Ramo::RevisaoHonda:
-      return u'S';
-    case Ramo::OutrosServicos:
-    case Ramo::DevolucaoOutrosServicos:
-      return u'L';
-  }
-  return u'?';
-}
-
 std::u16string_view NomeCodigo(CodigoAviso codigo) {
   switch (codigo) {
     case CodigoAviso::TextoNaoJson:

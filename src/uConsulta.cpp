@@ -3,7 +3,9 @@
 #include "qvconsulta/uConsulta.h"
 
 #include <cassert>
+#include <iterator>
 #include <span>
+#include <tuple>
 
 #include "Parametros.h"
 #include "Texto.h"
@@ -16,6 +18,9 @@ namespace {
 using namespace std::string_view_literals;
 using P = ParametrosConsulta;
 using Colunas = std::span<const std::u16string_view>;
+
+// The vehicle branch's DB2 form: the comparison is exact and case-sensitive.
+bool FormaDB2(const P& par) { return par.BancoDados == u"DB2"; }
 
 constexpr std::u16string_view kFmcOrigem2[] = {u"FMC.EMPRESA_ORIGEM", u"FMC.REVENDA_ORIGEM"};
 constexpr std::u16string_view kFmc2[] = {u"FMC.EMPRESA", u"FMC.REVENDA"};
@@ -103,8 +108,7 @@ void OuTransacoes(const P& par, Texto& t) {
 // The head of the invoice branches after the first: origin, then the
 // header's company, branch and day and the transaction kind.
 void CabecaFmc(Texto& t, std::u16string_view origem) {
-  t.Anexar(u" union ",
-           origem,
+  t.Anexar(u" select cast('", origem, u"' as varchar(1)) ORIGEM, ",
            u"        FMC.EMPRESA, ",
            u"        FMC.REVENDA, ",
            u"        FMC.DTA_ENTRADA_SAIDA, ",
@@ -136,9 +140,11 @@ void DeducaoFranquia(Texto& t) {
 // ---------------------------------------------------------------------------
 // Branches, in the order of the query
 
-// Parts invoices: the first branch, so it starts the text.
-void MontarRamoPecas(const P& par, std::u16string_view subtipos_venda, Texto& t) {
-  t.Anexar(u" select cast('P' as varchar(1)) ORIGEM,         FMC.EMPRESA,         FMC.REVENDA,         FMC.DTA_ENTRADA_SAIDA,         TT.TIPO, ");
+// Parts invoices: the first branch, so it starts the text. Its sales
+// subtypes take the internal ones in when the internal branch is there.
+void MontarRamoPecas(const P& par, Texto& t, std::u16string_view origem) {
+  const std::u16string_view subtipos_venda = par.VendasInternas ? u"'N','I'"sv : u"'N'"sv;
+  t.Anexar(u" select cast('", origem, u"' as varchar(1)) ORIGEM,         FMC.EMPRESA,         FMC.REVENDA,         FMC.DTA_ENTRADA_SAIDA,         TT.TIPO, ");
   if (par.Separa_Val_Industrializacao) {
     t.Anexar(u" max((Select TIPO_INDUSTRIALIZACAO from PEC_ITEM_ESTOQUE",
              u"       where EMPRESA      = FMI.EMPRESA",
@@ -180,12 +186,12 @@ void MontarRamoPecas(const P& par, std::u16string_view subtipos_venda, Texto& t)
 
 // Vehicle invoices. The deduction is the caller's expression, or on DB2 the
 // signed sum of the vehicle's active cost entries in a lateral subquery.
-void MontarRamoVeiculos(const P& par, Texto& t) {
-  CabecaFmc(t, u" select cast('V' as varchar(1)) ORIGEM, ");
+void MontarRamoVeiculos(const P& par, Texto& t, std::u16string_view origem) {
+  CabecaFmc(t, origem);
   if (par.Separa_Val_Industrializacao) t.Anexar(u" FMC.TIPO_INDUSTRIALIZACAO, ");
   t.Anexar(u"        count(DISTINCT FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTAS, ",
            u"        (sum(FMV.VAL_TOTAL) - sum(coalesce(FMV.VAL_DESCONTO,0))) VALOR_VENDA, ");
-  if (par.BancoDados != u"DB2") {
+  if (!FormaDB2(par)) {
     t.Anexar(par.DeducoesVeiculos, u" VAL_DEDUCAO ",
              u" from FAT_MOVIMENTO_CAPA FMC ");
     JuncaoTimeVenda(par, t);
@@ -234,11 +240,10 @@ void MontarRamoVeiculos(const P& par, Texto& t) {
 
 // Direct vehicle sales of the default company and branch, from the vehicle
 // register rather than from invoices.
-void MontarRamoVendaDireta(const P& par, Texto& t) {
+void MontarRamoVendaDireta(const P& par, Texto& t, std::u16string_view origem) {
   static constexpr std::u16string_view kColunas[] = {u"VEI.EMPRESA", u"VEI.REVENDA_ORIGEM",
                                                      u"VEI.DEPARTAMENTO"};
-  t.Anexar(u" union ",
-           u" select cast('V' as varchar(1)) ORIGEM, ",
+  t.Anexar(u" select cast('", origem, u"' as varchar(1)) ORIGEM, ",
            u"        VEI.EMPRESA, ",
            u"        VEI.REVENDA_ORIGEM, ",
            u"        VEI.DTA_VENDA DTA_ENTRADA_SAIDA, ",
@@ -266,8 +271,8 @@ void MontarRamoVendaDireta(const P& par, Texto& t) {
 }
 
 // Service invoices.
-void MontarRamoServicos(const P& par, Texto& t) {
-  CabecaFmc(t, u" select cast('S' as varchar(1)) ORIGEM, ");
+void MontarRamoServicos(const P& par, Texto& t, std::u16string_view origem) {
+  CabecaFmc(t, origem);
   if (par.Separa_Val_Industrializacao) t.Anexar(u" FMC.TIPO_INDUSTRIALIZACAO, ");
   t.Anexar(u"        Count(DISTINCT FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTAS, ",
            u"        ((sum(FMS.VAL_NOTA_TOTAL) - sum(coalesce(FMS.VAL_DESCONTO,0)))  ");
@@ -315,9 +320,8 @@ void MontarRamoServicos(const P& par, Texto& t) {
 }
 
 // Internal workshop services, from the service orders themselves.
-void MontarRamoVendasInternas(const P& par, Texto& t) {
-  t.Anexar(u" union ",
-           u" Select cast('S' as varchar(1)) ORIGEM,",
+void MontarRamoVendasInternas(const P& par, Texto& t, std::u16string_view origem) {
+  t.Anexar(u" Select cast('", origem, u"' as varchar(1)) ORIGEM,",
            u"        SOS.EMPRESA, ",
            u"        SOS.REVENDA, ",
            u"        OS.DTA_FIM_INTERNO DTA_ENTRADA_SAIDA, ",
@@ -394,10 +398,9 @@ void MontarRamoVendasInternas(const P& par, Texto& t) {
 // and the Honda review condition.
 enum class DescLivre { OutrosServicos, RevisaoHonda, Devolucao };
 
-void MontarRamoDescLivre(const P& par, Texto& t, DescLivre ramo) {
+void MontarRamoDescLivre(const P& par, Texto& t, std::u16string_view origem, DescLivre ramo) {
   const bool devolucao = ramo == DescLivre::Devolucao;
-  CabecaFmc(t, ramo == DescLivre::RevisaoHonda ? u" select cast('S' as varchar(1)) ORIGEM, "sv
-                                              : u" select cast('L' as varchar(1)) ORIGEM, "sv);
+  CabecaFmc(t, origem);
   if (par.Separa_Val_Industrializacao) t.Anexar(u" FMC.TIPO_INDUSTRIALIZACAO,");
   t.Anexar(u"        Count(DISTINCT FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTAS, ");
   if (ramo == DescLivre::OutrosServicos) {
@@ -451,29 +454,65 @@ void MontarRamoDescLivre(const P& par, Texto& t, DescLivre ramo) {
   if (par.Separa_Val_Industrializacao) t.Anexar(u", FMC.TIPO_INDUSTRIALIZACAO ");
 }
 
-void MontarRamoOutrosServicos(const P& par, Texto& t) {
-  MontarRamoDescLivre(par, t, DescLivre::OutrosServicos);
+void MontarRamoOutrosServicos(const P& par, Texto& t, std::u16string_view origem) {
+  MontarRamoDescLivre(par, t, origem, DescLivre::OutrosServicos);
 }
-void MontarRamoRevisaoHonda(const P& par, Texto& t) {
-  MontarRamoDescLivre(par, t, DescLivre::RevisaoHonda);
+void MontarRamoRevisaoHonda(const P& par, Texto& t, std::u16string_view origem) {
+  MontarRamoDescLivre(par, t, origem, DescLivre::RevisaoHonda);
 }
-void MontarRamoDevolucaoOutrosServicos(const P& par, Texto& t) {
-  MontarRamoDescLivre(par, t, DescLivre::Devolucao);
+void MontarRamoDevolucaoOutrosServicos(const P& par, Texto& t, std::u16string_view origem) {
+  MontarRamoDescLivre(par, t, origem, DescLivre::Devolucao);
 }
 
 // ---------------------------------------------------------------------------
-// The frame: the branches in their fixed order, each optional one decided by
-// its own flag alone.
+// The frame: the branches of the list, in its order, each optional one
+// decided by its own field alone.
+
+// The field that includes a branch, by its index in the field table;
+// kNumeroCampos for a branch that is always there.
+constexpr std::size_t IndiceInclusao(std::u16string_view campo) {
+  if (campo.empty()) return kNumeroCampos;
+  for (std::size_t i = 0; i < kNumeroCampos; ++i) {
+    if (kNomesCampos[i] != campo) continue;
+    if (kTiposCampos[i] != TipoCampo::Booleano) throw "a branch is included by a Boolean field";
+    return i;
+  }
+  throw "a branch is included by a field of the record";
+}
+
+template <std::size_t kCampo>
+bool Incluido(const P& par) {
+  if constexpr (kCampo == kNumeroCampos) {
+    return true;
+  } else {
+    return par.*std::get<kCampo>(kCamposConsulta<std::u16string_view>).membro;
+  }
+}
+
+struct Montagem {
+  void (*montar)(const P& par, Texto& t, std::u16string_view origem);
+  bool (*incluido)(const P& par);
+};
+
+constexpr Montagem kMontagens[] = {
+#define QVCONSULTA_MONTAGEM(enumerador, rotina, letra, inclusao, texto) \
+  {rotina, Incluido<IndiceInclusao(Descritor(Ramo::enumerador).campo)>},
+    QVCONSULTA_RAMOS(QVCONSULTA_MONTAGEM)
+#undef QVCONSULTA_MONTAGEM
+};
+
+// The origin letter of a branch, as a piece of text.
+std::u16string_view Origem(std::size_t ramo) { return {&kRamos[ramo].origem, 1}; }
+
+// The branches after the first begin with " union ".
 void Compor(const P& par, Texto& t) {
-  const std::u16string_view subtipos_venda = par.VendasInternas ? u"'N','I'"sv : u"'N'"sv;
-  MontarRamoPecas(par, subtipos_venda, t);
-  MontarRamoVeiculos(par, t);
-  if (par.VendaDireta) MontarRamoVendaDireta(par, t);
-  MontarRamoServicos(par, t);
-  if (par.VendasInternas) MontarRamoVendasInternas(par, t);
-  if (par.OutrosServicos) MontarRamoOutrosServicos(par, t);
-  if (par.nf_honda) MontarRamoRevisaoHonda(par, t);
-  if (par.OutrosServicosDevolucao) MontarRamoDevolucaoOutrosServicos(par, t);
+  bool primeiro = true;
+  for (std::size_t i = 0; i < std::size(kMontagens); ++i) {
+    if (!kMontagens[i].incluido(par)) continue;
+    if (!primeiro) t.Anexar(u" union ");
+    primeiro = false;
+    kMontagens[i].montar(par, t, Origem(i));
+  }
 }
 
 class DestinoString final : public DestinoTexto {
@@ -515,6 +554,17 @@ std::u16string ConsultaExecutivaGeral(std::u16string_view parametros) {
   ConsultaExecutivaGeral(parametros, destino);
   return s;
 }
+
+std::vector<Ramo> RamosDaConsulta(const TConsultaGeralPar& par) {
+  const detalhe::ParametrosConsulta vista = detalhe::Vista(par);
+  std::vector<Ramo> ramos;
+  for (std::size_t i = 0; i < std::size(kRamos); ++i) {
+    if (detalhe::kMontagens[i].incluido(vista)) ramos.push_back(kRamos[i].ramo);
+  }
+  return ramos;
+}
+
+bool UsaFormaDB2(const TConsultaGeralPar& par) { return detalhe::FormaDB2(detalhe::Vista(par)); }
 
 std::u16string ComporConsulta(const TConsultaGeralPar& par) {
   std::u16string s;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "qvconsulta/uClassesCompartilhadas.h"
+#include "qvconsulta/uConsulta.h"
 
 namespace qvconsulta {
 
@@ -94,18 +95,6 @@ struct Aviso {
   std::u16string mensagem;    // one sentence in English that names the field and the reason
 };
 
-// The union branches, in the order the query holds them.
-enum class Ramo : std::uint8_t {
-  Pecas,
-  Veiculos,
-  VendaDireta,
-  Servicos,
-  VendasInternas,
-  OutrosServicos,
-  RevisaoHonda,
-  DevolucaoOutrosServicos,
-};
-
 // A place in the parameter text: code units from its start, and the line and
 // column (both from 1; a column counts code points) for people.
 struct PosicaoTexto {
@@ -156,10 +145,6 @@ DiagnosticoParametros DiagnosticarParametros(std::u16string_view parametros);
 
 // The diagnosis as one JSON object (UTF-16; unpaired surrogates escaped).
 std::u16string DiagnosticoEmJson(const DiagnosticoParametros& diagnostico);
-
-// The builder routine of a branch ("MontarRamoPecas") and its origin letter ('P').
-std::u16string_view NomeRamo(Ramo ramo);
-char16_t OrigemRamo(Ramo ramo);
 
 // Enumerator names, as the JSON form writes them ("PeriodoVazio", "Fracao").
 std::u16string_view NomeCodigo(CodigoAviso codigo);

@@ -3,12 +3,73 @@
 #define QVCONSULTA_UCONSULTA_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "qvconsulta/uClassesCompartilhadas.h"
 
 namespace qvconsulta {
+
+// The union branches, one line each, in the order the query holds them: its
+// enumerator, the routine that builds it, its ORIGEM letter, the Boolean
+// field that includes it (Sempre: it is always there) and what it reports.
+// The composition, the diagnosis and the branch enumeration all read this
+// list; a branch is one line here and its builder routine.
+#define QVCONSULTA_RAMOS(RAMO)                                                                 \
+  RAMO(Pecas, MontarRamoPecas, 'P', Sempre, "parts invoices")                                  \
+  RAMO(Veiculos, MontarRamoVeiculos, 'V', Sempre, "vehicle invoices")                          \
+  RAMO(VendaDireta, MontarRamoVendaDireta, 'V', VendaDireta, "direct vehicle sales")           \
+  RAMO(Servicos, MontarRamoServicos, 'S', Sempre, "service invoices")                          \
+  RAMO(VendasInternas, MontarRamoVendasInternas, 'S', VendasInternas,                          \
+       "internal workshop services")                                                           \
+  RAMO(OutrosServicos, MontarRamoOutrosServicos, 'L', OutrosServicos, "other services")        \
+  RAMO(RevisaoHonda, MontarRamoRevisaoHonda, 'S', nf_honda, "Honda review invoices")           \
+  RAMO(DevolucaoOutrosServicos, MontarRamoDevolucaoOutrosServicos, 'L', OutrosServicosDevolucao, \
+       "other-service returns")
+
+enum class Ramo : std::uint8_t {
+#define QVCONSULTA_ENUMERADOR(enumerador, rotina, letra, inclusao, texto) enumerador,
+  QVCONSULTA_RAMOS(QVCONSULTA_ENUMERADOR)
+#undef QVCONSULTA_ENUMERADOR
+};
+
+struct DescritorRamo {
+  Ramo ramo;
+  std::u16string_view rotina;  // "MontarRamoPecas"
+  char16_t origem;             // u'P'
+  std::u16string_view campo;   // the field that includes it, "VendaDireta"; empty: always there
+  std::u16string_view descricao;
+};
+
+namespace detalhe {
+constexpr std::u16string_view CampoDeInclusao(std::u16string_view campo) {
+  return campo == u"Sempre" ? std::u16string_view() : campo;
+}
+}  // namespace detalhe
+
+inline constexpr DescritorRamo kRamos[] = {
+#define QVCONSULTA_DESCRITOR(enumerador, rotina, letra, inclusao, texto) \
+  {Ramo::enumerador, u"" #rotina, u##letra, detalhe::CampoDeInclusao(u"" #inclusao), u"" texto},
+    QVCONSULTA_RAMOS(QVCONSULTA_DESCRITOR)
+#undef QVCONSULTA_DESCRITOR
+};
+
+inline constexpr const DescritorRamo& Descritor(Ramo ramo) {
+  return kRamos[static_cast<std::size_t>(ramo)];
+}
+// The builder routine of a branch ("MontarRamoPecas") and its origin letter ('P').
+inline constexpr std::u16string_view NomeRamo(Ramo ramo) { return Descritor(ramo).rotina; }
+inline constexpr char16_t OrigemRamo(Ramo ramo) { return Descritor(ramo).origem; }
+
+// The branches the query for `par` holds, in order: the three always there,
+// and each other one whose field is set.
+std::vector<Ramo> RamosDaConsulta(const TConsultaGeralPar& par);
+
+// Whether the vehicle branch takes its deduction from the DB2 lateral
+// subquery (BancoDados exactly "DB2") rather than from DeducoesVeiculos.
+bool UsaFormaDB2(const TConsultaGeralPar& par);
 
 // Maps `parametros` (JSON) onto a TConsultaGeralPar and composes the query.
 // Never fails for content. Throws std::bad_alloc when memory runs out, which
