@@ -2,7 +2,8 @@
 # installed tree: exactly these files, no fewer and no more.
 #   cmake -DCONSTRUCAO=<build> -DPREFIXO=<dir> -DCONFIG=<config> -DVERSAO=<x.y.z>
 #         -DLIBDIR=lib -DBINDIR=bin -DINCLUDEDIR=include
-#         -DCABECALHOS=<qvconsulta/a.h;...> -P Instalar.cmake
+#         -DCABECALHOS=<qvconsulta/a.h;...> -DPASCAL=<share/qvconsulta/pascal/A.pas;...>
+#         -P Instalar.cmake
 file(REMOVE_RECURSE ${PREFIXO})
 execute_process(
   COMMAND ${CMAKE_COMMAND} --install ${CONSTRUCAO} --prefix ${PREFIXO} --config "${CONFIG}"
@@ -33,6 +34,7 @@ set(_esperados
 foreach(_h IN LISTS CABECALHOS)
   list(APPEND _esperados ${INCLUDEDIR}/${_h})
 endforeach()
+list(APPEND _esperados ${PASCAL})
 
 file(GLOB_RECURSE _instalados LIST_DIRECTORIES false RELATIVE ${PREFIXO} ${PREFIXO}/*)
 list(SORT _instalados)

@@ -4,6 +4,7 @@
 # borlndmm inside that root and the pkg-config file points into it.
 #   cmake -DCPACK=<cpack> -DCONFIGURACAO=<build>/CPackConfig.cmake -DSAIDA=<dir>
 #         -DVERSAO=<x.y.z> -DLIBDIR=lib -DCABECALHOS=<qvconsulta/a.h;...>
+#         -DPASCAL=<share/qvconsulta/pascal/A.pas;...>
 #         -DPARAMETROS=<json> -DESPERADO=<sql> -P Pacote.cmake
 set(_falhas "")
 macro(executar)
@@ -96,6 +97,9 @@ set(_dev usr/include/borlndmm/borlndmm_standin.h ${_lib}/libqvconsulta_c.so
   ${_cmake}/QvConsultaTargets.cmake)
 foreach(_h IN LISTS CABECALHOS)
   list(APPEND _dev usr/include/${_h})
+endforeach()
+foreach(_u IN LISTS PASCAL)
+  list(APPEND _dev usr/${_u})
 endforeach()
 conteudo(${_desenvolvimento} _obtido_dev)
 list(FILTER _obtido_dev INCLUDE REGEX "/QvConsultaTargets-[a-z]+\\.cmake$")
