@@ -2,6 +2,7 @@
 # Installs the Debian packages a group of tasks needs, only those that are missing.
 #   scripts/deps.sh build     compiler, CMake, RapidJSON
 #   scripts/deps.sh test      build + everything the test suite uses
+#   scripts/deps.sh fpc       Free Pascal and its sources (scripts/fpc.sh builds on them)
 set -euo pipefail
 
 build_pkgs=(cmake g++ make rapidjson-dev python3)
@@ -10,11 +11,13 @@ test_pkgs=(clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev
            g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
            binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
            wine wine64 wine32:i386)
+fpc_pkgs=(make fp-compiler-3.2.2 fp-utils-3.2.2 fpc-source-3.2.2)
 
 case "${1:-build}" in
   build) want=("${build_pkgs[@]}") ;;
-  test)  want=("${build_pkgs[@]}" "${test_pkgs[@]}") ;;
-  *) echo "usage: $0 build|test" >&2; exit 2 ;;
+  test)  want=("${build_pkgs[@]}" "${test_pkgs[@]}" "${fpc_pkgs[@]}") ;;
+  fpc)   want=("${fpc_pkgs[@]}") ;;
+  *) echo "usage: $0 build|test|fpc" >&2; exit 2 ;;
 esac
 
 missing=()
