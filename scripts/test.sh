@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
+# Free Pascal for 32-bit Windows, for the Pascal host of the mingw32-wine run.
+scripts/fpc.sh
 jobs=$(nproc)
 
 build_preset() {
