@@ -28,14 +28,14 @@ class DestinoBorda final : public DestinoTexto {
  public:
   char16_t* Reservar(std::size_t comprimento) override {
     texto_ = TextoBorda::Novo(comprimento);
-    return comprimento == 0 ? &semCaracteres_ : texto_.Caracteres();
+    return comprimento == 0 ? &sem_caracteres_ : texto_.Caracteres();
   }
 
   TextoBorda Entregar() noexcept { return std::move(texto_); }
 
  private:
   TextoBorda texto_;
-  char16_t semCaracteres_ = u'\0';
+  char16_t sem_caracteres_ = u'\0';
 };
 
 void Compor(char16_t** Result, const char16_t* Params) {
@@ -61,17 +61,17 @@ void Compor(char16_t** Result, const char16_t* Params) {
 // of the call has run.
 constexpr DWORD kCodigoExcecao = 0xE0515643;
 
-thread_local char mensagemFalha[256];
+thread_local char mensagem_falha[256];
 
 [[noreturn]] void LevantarFalha() {
-  const ULONG_PTR argumentos[2] = {reinterpret_cast<ULONG_PTR>(mensagemFalha),
-                                   std::strlen(mensagemFalha)};
+  const ULONG_PTR argumentos[2] = {reinterpret_cast<ULONG_PTR>(mensagem_falha),
+                                   std::strlen(mensagem_falha)};
   RaiseException(kCodigoExcecao, EXCEPTION_NONCONTINUABLE, 2, argumentos);
   std::terminate();
 }
 
 void GuardarMensagem(const char* mensagem) noexcept {
-  std::snprintf(mensagemFalha, sizeof mensagemFalha, "%s", mensagem);
+  std::snprintf(mensagem_falha, sizeof mensagem_falha, "%s", mensagem);
 }
 #endif
 

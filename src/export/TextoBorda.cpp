@@ -42,8 +42,8 @@ void TextoBorda::Verificar(const char16_t* texto, const char* nome) {
   const CabecalhoTexto* c = Cabecalho(texto);
   const std::int32_t contagem = Contagem(texto).load(std::memory_order_relaxed);
   std::string falha;
-  if (c->tamanhoElemento != kTamanhoElemento) {
-    falha = "has element size " + std::to_string(c->tamanhoElemento) + ", not 2";
+  if (c->tamanho_elemento != kTamanhoElemento) {
+    falha = "has element size " + std::to_string(c->tamanho_elemento) + ", not 2";
   } else if (c->comprimento < 0) {
     falha = "has a negative length (" + std::to_string(c->comprimento) + ")";
   } else if (contagem == 0 || contagem < kContagemConstante) {
@@ -71,8 +71,8 @@ TextoBorda TextoBorda::Novo(std::size_t comprimento) {
   }
   void* bloco = ObterMemoria(sizeof(CabecalhoTexto) + (comprimento + 1) * sizeof(char16_t));
   auto* cabecalho = new (bloco) CabecalhoTexto{};
-  cabecalho->paginaCodigo = kPaginaUtf16;
-  cabecalho->tamanhoElemento = kTamanhoElemento;
+  cabecalho->pagina_codigo = kPaginaUtf16;
+  cabecalho->tamanho_elemento = kTamanhoElemento;
   cabecalho->contagem = 1;
   cabecalho->comprimento = static_cast<std::int32_t>(comprimento);
   auto* caracteres = reinterpret_cast<char16_t*>(cabecalho + 1);

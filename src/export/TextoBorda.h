@@ -24,8 +24,8 @@ struct CabecalhoTexto {
 #if INTPTR_MAX > INT32_MAX
   std::uint32_t preenchimento;
 #endif
-  std::uint16_t paginaCodigo;
-  std::uint16_t tamanhoElemento;
+  std::uint16_t pagina_codigo;
+  std::uint16_t tamanho_elemento;
   std::int32_t contagem;
   std::int32_t comprimento;
 };
@@ -36,8 +36,8 @@ inline constexpr std::int32_t kContagemConstante = -1;
 
 // Positions relative to the first character.
 static_assert(sizeof(CabecalhoTexto) == (sizeof(void*) == 8 ? 16 : 12));
-static_assert(offsetof(CabecalhoTexto, paginaCodigo) == sizeof(CabecalhoTexto) - 12);
-static_assert(offsetof(CabecalhoTexto, tamanhoElemento) == sizeof(CabecalhoTexto) - 10);
+static_assert(offsetof(CabecalhoTexto, pagina_codigo) == sizeof(CabecalhoTexto) - 12);
+static_assert(offsetof(CabecalhoTexto, tamanho_elemento) == sizeof(CabecalhoTexto) - 10);
 static_assert(offsetof(CabecalhoTexto, contagem) == sizeof(CabecalhoTexto) - 8);
 static_assert(offsetof(CabecalhoTexto, comprimento) == sizeof(CabecalhoTexto) - 4);
 static_assert(alignof(CabecalhoTexto) == 4);
