@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <initializer_list>
 #include <type_traits>
 #include <utility>
@@ -168,34 +169,70 @@ bool IguaisSemCaixa(std::u16string_view a, std::u16string_view b) {
                     [](char16_t x, char16_t y) { return Minuscula(x) == Minuscula(y); });
 }
 
-// Edits (insert, delete, replace) between two names, letter case aside.
-std::size_t Distancia(std::u16string_view a, std::u16string_view b) {
-  std::vector<std::size_t> linha(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) linha[j] = j;
+// The code units of a name, letter case aside, as a set of 64 classes (the
+// low six bits): a code unit of one name whose class the other name lacks
+// takes an edit of its own.
+std::uint64_t Classes(std::u16string_view s) {
+  std::uint64_t classes = 0;
+  for (char16_t c : s) classes |= std::uint64_t{1} << (Minuscula(c) & 63);
+  return classes;
+}
+
+std::size_t ForaDe(std::u16string_view s, std::uint64_t classes) {
+  std::size_t n = 0;
+  for (char16_t c : s) n += (classes >> (Minuscula(c) & 63) & 1) == 0 ? 1 : 0;
+  return n;
+}
+
+// Edits (insert, delete, replace) between two names, letter case aside, or
+// `limite` when there are that many or more; `linha` is the working row.
+// Two names are at least as many edits apart as their lengths differ, and so
+// are any two of their prefixes: names of lengths too far apart, or with too
+// many code units the other lacks, are not measured, and otherwise only the
+// cells less than `limite` off the diagonal.
+std::size_t Distancia(std::u16string_view a, std::u16string_view b, std::size_t limite,
+                      std::vector<std::size_t>& linha) {
+  if (limite == 0 || (a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) >= limite) {
+    return limite;
+  }
+  if (ForaDe(a, Classes(b)) >= limite || ForaDe(b, Classes(a)) >= limite) return limite;
+  const std::size_t faixa = limite - 1;
+  linha.assign(b.size() + 1, limite);
+  for (std::size_t j = 0; j <= std::min(b.size(), faixa); ++j) linha[j] = j;
   for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = linha[0];
-    linha[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
+    const std::size_t primeira = i > faixa ? i - faixa : 1;
+    const std::size_t ultima = std::min(b.size(), i + faixa);
+    std::size_t diagonal = linha[primeira - 1];
+    linha[primeira - 1] = primeira == 1 ? std::min(i, limite) : limite;
+    std::size_t menor = linha[primeira - 1];
+    for (std::size_t j = primeira; j <= ultima; ++j) {
       const std::size_t acima = linha[j];
       const std::size_t troca = diagonal + (Minuscula(a[i - 1]) == Minuscula(b[j - 1]) ? 0 : 1);
-      linha[j] = std::min({acima + 1, linha[j - 1] + 1, troca});
+      linha[j] = std::min({acima + 1, linha[j - 1] + 1, troca, limite});
       diagonal = acima;
+      menor = std::min(menor, linha[j]);
     }
+    // No later row has an entry smaller than this row's smallest.
+    if (menor >= limite) return limite;
   }
   return linha[b.size()];
 }
 
-MembroDesconhecido Desconhecido(std::u16string nome) {
-  MembroDesconhecido m{std::move(nome), {}, false};
-  std::size_t melhor = 3;  // farther than two edits is no hint
+// The hint for an unknown member: the field whose name it matches in another
+// letter case, else the first of those fewest edits away, within two. A name
+// costs the same few steps whatever its length.
+MembroDesconhecido Desconhecido(std::u16string_view nome, std::vector<std::size_t>& linha) {
+  constexpr std::size_t kEdicoesMaximas = 2;
+  MembroDesconhecido m{std::u16string(nome), {}, false};
+  std::size_t melhor = kEdicoesMaximas + 1;
   for (std::u16string_view campo : kNomesCampos) {
-    if (IguaisSemCaixa(m.nome, campo)) {
+    if (IguaisSemCaixa(nome, campo)) {
       m.campo = campo;
       m.so_caixa = true;
       return m;
     }
-    if (m.nome.size() < 4) continue;
-    const std::size_t d = Distancia(m.nome, campo);
+    if (nome.size() < 4) continue;
+    const std::size_t d = Distancia(nome, campo, melhor, linha);
     if (d < melhor) {
       melhor = d;
       m.campo = campo;
@@ -575,8 +612,11 @@ DiagnosticoParametros DiagnosticarParametros(std::u16string_view texto) {
       c.estado = c.tipo == TipoMembro::Ausente ? EstadoCampo::Ausente : EstadoCampo::Mapeado;
     }
   }
+  d.desconhecidos.reserve(m.MembrosDesconhecidos().size());
+  std::vector<std::size_t> linha;
   for (const std::u16string& nome : m.MembrosDesconhecidos())
-    d.desconhecidos.push_back(Desconhecido(nome));
+    d.desconhecidos.push_back(Desconhecido(nome, linha));
+
   if (d.Parou()) {
     d.parada = Parada(d);
     if (d.raiz == RaizParametros::Objeto) {

@@ -272,6 +272,23 @@ TEST(DiagnosticarParametros, HintsAtTheFieldAnUnknownMemberMeans) {
       {u"BancoDeDados", u"BancoDados", false},
       {u"Comentario", u"", false},
       {u"Per", u"", false},
+      // Two edits at most, wherever they are and whatever the letter case.
+      {u"ndasInternas", u"VendasInternas", false},
+      {u"xxTimes", u"Times", false},
+      {u"sInternas", u"", false},
+      {u"Trasnacoes", u"Transacoes", false},
+      {u"xeriodo2x", u"Periodo2", false},
+      {u"VENDADIRETAS", u"VendaDireta", false},
+      {u"Per\u00EDodos", u"Periodo", false},
+      {u"TimesABC", u"", false},
+      {u"BancoXXXos", u"", false},
+      {u"Departamento__", u"Departamento", false},
+      {u"Departamento___", u"", false},
+      // Of fields equally close, the first in the record's order.
+      {u"Periodoxx", u"Periodo", false},
+      {u"Periodo9", u"Periodo", false},
+      // A name in another letter case wins over a closer field before it.
+      {u"PERIODO3", u"Periodo3", true},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(U8(c.nome));
@@ -286,6 +303,21 @@ TEST(DiagnosticarParametros, HintsAtTheFieldAnUnknownMemberMeans) {
     EXPECT_EQ(d.avisos[0].codigo, CodigoAviso::MembroDesconhecido);
     // A likely misspelling is a warning; a member that resembles no field, a note.
     EXPECT_EQ(d.avisos[0].gravidade, c.campo.empty() ? Gravidade::Nota : Gravidade::Aviso);
+  }
+  // A name of any length is measured against the fields of about its length
+  // only: a long one, even one that starts with a field's name, gets no hint,
+  // and its finding quotes it cut short.
+  for (const std::u16string& longo :
+       {std::u16string(100000, u'x'), u"Periodo" + std::u16string(1 << 20, u'2')}) {
+    std::u16string t = Texto();
+    t.insert(1, u"\"" + longo + u"\": 1, ");
+    const DiagnosticoParametros d = DiagnosticarParametros(t);
+    ASSERT_EQ(d.desconhecidos.size(), 1u);
+    EXPECT_EQ(d.desconhecidos[0].nome, longo);
+    EXPECT_TRUE(d.desconhecidos[0].campo.empty()) << U8(d.desconhecidos[0].campo);
+    ASSERT_EQ(d.avisos.size(), 1u);
+    EXPECT_EQ(d.avisos[0].gravidade, Gravidade::Nota);
+    EXPECT_LT(d.avisos[0].mensagem.size(), 200u);
   }
   // The stop at a missing member names the member that was probably meant.
   const DiagnosticoParametros d =
