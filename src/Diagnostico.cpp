@@ -273,16 +273,16 @@ std::u16string_view ComArtigo(RaizParametros r) {
   return u"an object";
 }
 
-// The value each column takes from a key, as the filter builder cuts it.
-std::vector<std::u16string_view> ValoresChave(std::u16string_view chave, std::size_t colunas) {
-  std::vector<std::u16string_view> valores;
+// Calls `cada` with the value each column takes from a key, as the filter
+// builder cuts it: the text up to the next dot, the last part repeating.
+template <class Cada>
+void ValoresChave(std::u16string_view chave, std::size_t colunas, Cada&& cada) {
   std::u16string_view resto = chave;
   for (std::size_t k = 0; k < colunas; ++k) {
     const std::size_t ponto = resto.find(u'.');
-    valores.push_back(resto.substr(0, ponto));
+    cada(resto.substr(0, ponto));
     if (ponto != std::u16string_view::npos) resto.remove_prefix(ponto + 1);
   }
-  return valores;
 }
 
 // A whole number, or a text in single quotes with every inner quote doubled:
@@ -311,6 +311,23 @@ std::u16string Juntar(std::initializer_list<std::u16string_view> pecas) {
   for (std::u16string_view p : pecas) s.append(p);
   return s;
 }
+
+// How many keys draw one kind of finding, and the labels of the first few:
+// a label is made only for those, so that a long list costs no quoting.
+struct Achados {
+  std::u16string citados;
+  std::size_t total = 0;
+  template <class Rotulo>
+  void Mais(Rotulo&& rotulo) {
+    if (total++ >= kMaisCitados) return;
+    if (!citados.empty()) citados += u", ";
+    citados += rotulo();
+  }
+  std::u16string Enumerar() const {
+    return total > kMaisCitados ? citados + u" and " + Numero(total - kMaisCitados) + u" more"
+                                : citados;
+  }
+};
 
 class Verificador {
  public:
@@ -408,12 +425,16 @@ class Verificador {
   }
 
  private:
+  // "DB2" once blanks are dropped and letter case is set aside.
   static bool QuaseDB2(std::u16string_view s) {
-    std::u16string sem_brancos;
+    constexpr std::u16string_view kDb2 = u"db2";
+    std::size_t lidos = 0;
     for (char16_t c : s) {
-      if (c > u' ') sem_brancos += c;
+      if (c <= u' ') continue;
+      if (lidos == kDb2.size() || Minuscula(c) != kDb2[lidos]) return false;
+      ++lidos;
     }
-    return IguaisSemCaixa(sem_brancos, u"DB2");
+    return lidos == kDb2.size();
   }
 
   // The checks of one key list, one finding per kind, each naming a few keys.
@@ -426,43 +447,34 @@ class Verificador {
              Juntar({campo, u" is ", Citar(lista), u", which splits into no key: ", sem_itens}));
       return;
     }
-    struct Achados {
-      std::u16string citados;
-      std::size_t total = 0;
-      void Mais(std::u16string_view s) {
-        if (total++ < kMaisCitados) {
-          if (!citados.empty()) citados += u", ";
-          citados += s;
-        }
-      }
-      std::u16string Enumerar() const {
-        return total > kMaisCitados ? citados + u" and " + Numero(total - kMaisCitados) + u" more"
-                                    : citados;
-      }
-    } vazias, nao_literais, curtas, longas;
+    Achados vazias, nao_literais, curtas, longas;
     std::u16string exemplo_curta, exemplo_longa;
     const std::size_t n = colunas.size();
     for (std::size_t k = 0; k < chaves.size(); ++k) {
       const std::u16string& chave = chaves[k];
-      const std::u16string rotulo = u"key " + Numero(k + 1) + u" " + Citar(chave);
-      const std::vector<std::u16string_view> valores = ValoresChave(chave, n);
+      auto rotulo = [&] { return Juntar({u"key ", Numero(k + 1), u" ", Citar(chave)}); };
       bool vazia = false;
-      for (std::u16string_view v : valores) {
+      ValoresChave(chave, n, [&](std::u16string_view v) {
         if (v.empty()) {
           vazia = true;
         } else if (!EhLiteral(v)) {
-          nao_literais.Mais(Citar(v));
+          nao_literais.Mais([v] { return Citar(v); });
         }
-      }
+      });
       if (vazia) vazias.Mais(rotulo);
       if (chave.empty()) continue;
       const std::size_t partes =
           static_cast<std::size_t>(std::count(chave.begin(), chave.end(), u'.')) + 1;
       if (partes == n) continue;
-      std::u16string lido;
-      for (std::u16string_view v : valores) lido.append(lido.empty() ? u"" : u".").append(v);
       std::u16string& exemplo = partes < n ? exemplo_curta : exemplo_longa;
-      if (exemplo.empty()) exemplo = Citar(chave) + u" reads as " + Citar(lido);
+      if (exemplo.empty()) {
+        std::u16string lido;
+        std::size_t coluna = 0;
+        ValoresChave(chave, n, [&](std::u16string_view v) {
+          lido.append(coluna++ == 0 ? u"" : u".").append(v);
+        });
+        exemplo = Juntar({Citar(chave), u" reads as ", Citar(lido)});
+      }
       (partes < n ? curtas : longas).Mais(rotulo);
     }
     std::u16string nomes_colunas = Numero(n) + u" columns, ";

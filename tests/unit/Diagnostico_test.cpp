@@ -419,6 +419,38 @@ TEST(DiagnosticarParametros, WarnsAboutTheSqlThatWillResult) {
   }
 }
 
+TEST(DiagnosticarParametros, NamesTheFirstOffendingKeysAndShowsHowOneReads) {
+  using C = CodigoAviso;
+  struct Caso {
+    std::u16string_view campo, lista;
+    CodigoAviso codigo;
+    std::u16string_view trecho;  // of the finding's message
+  };
+  const Caso casos[] = {
+      {u"EmpresaRevenda", u"1", C::ChaveCurta,
+       u"(key 1 \"1\"): the last part repeats, so "
+       u"\"1\" reads as \"1.1\""},
+      {u"Departamento", u"1.2.3,.5", C::ChaveCurta,
+       u"(key 2 \".5\"): the last part repeats, so "
+       u"\".5\" reads as \".5.5\""},
+      {u"EmpresaRevenda", u"1.2,3.4.5,6.7.8", C::ChaveLonga,
+       u"(key 2 \"3.4.5\", key 3 \"6.7.8\"): the parts beyond them are ignored, so \"3.4.5\" "
+       u"reads as \"3.4\""},
+      {u"EmpresaRevenda", u"1.2,,3.4,,5.6,,", C::ItemVazio,
+       u"(key 2 \"\", key 4 \"\", key 6 \"\" and 1 more)"},
+      {u"Times", u"a.1.b,c.2.d,e", C::ValorNaoLiteral, u"(\"a\", \"b\", \"c\" and 4 more)"},
+  };
+  for (const Caso& c : casos) {
+    const std::u16string t = Texto({{c.campo, u"\"" + std::u16string(c.lista) + u"\""}});
+    SCOPED_TRACE(U8(t));
+    const DiagnosticoParametros d = DiagnosticarParametros(t);
+    const auto a = std::find_if(d.avisos.begin(), d.avisos.end(),
+                                [&](const Aviso& a) { return a.codigo == c.codigo; });
+    ASSERT_NE(a, d.avisos.end());
+    EXPECT_NE(a->mensagem.find(c.trecho), std::u16string::npos) << U8(a->mensagem);
+  }
+}
+
 // The origin letters of the query's branches, in order, read from its text.
 std::u16string Origens(std::u16string_view sql) {
   std::u16string origens;
