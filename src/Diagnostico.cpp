@@ -38,11 +38,19 @@ bool EhBaixa(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // `s` as the inside of a JSON string: quote, backslash and control characters
 // escaped, and unpaired surrogates too, so the text survives a trip to UTF-8.
+// Runs of code units that stand as they are go in whole.
 void AnexarEscapado(std::u16string& out, std::u16string_view s) {
   static constexpr char16_t kHex[] = u"0123456789abcdef";
+  std::size_t inicio = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char16_t c = s[i];
-    const bool par = EhAlta(c) && i + 1 < s.size() && EhBaixa(s[i + 1]);
+    if (c >= 0x20 && c != u'"' && c != u'\\' && !EhAlta(c) && !EhBaixa(c)) continue;
+    if (EhAlta(c) && i + 1 < s.size() && EhBaixa(s[i + 1])) {
+      ++i;
+      continue;
+    }
+    out.append(s.substr(inicio, i - inicio));
+    inicio = i + 1;
     if (c == u'"' || c == u'\\') {
       out += u'\\';
       out += c;
@@ -52,20 +60,24 @@ void AnexarEscapado(std::u16string& out, std::u16string_view s) {
       out += u"\\t";
     } else if (c == u'\r') {
       out += u"\\r";
-    } else if (c < 0x20 || (EhAlta(c) && !par) || EhBaixa(c)) {
+    } else {
       out += u"\\u";
       for (int desloc = 12; desloc >= 0; desloc -= 4) out += kHex[(c >> desloc) & 0xF];
-    } else {
-      out += c;
-      if (par) out += s[++i];
     }
   }
+  out.append(s.substr(inicio));
+}
+
+void AnexarJsonTexto(std::u16string& out, std::u16string_view s) {
+  out += u'"';
+  AnexarEscapado(out, s);
+  out += u'"';
 }
 
 std::u16string JsonTexto(std::u16string_view s) {
-  std::u16string out = u"\"";
-  AnexarEscapado(out, s);
-  out += u'"';
+  std::u16string out;
+  out.reserve(s.size() + 2);
+  AnexarJsonTexto(out, s);
   return out;
 }
 
@@ -307,7 +319,14 @@ bool EhLiteral(std::u16string_view v) {
 }
 
 std::u16string Juntar(std::initializer_list<std::u16string_view> pecas) {
+  // Saturated: a sum past the largest string makes reserve() throw, as the
+  // appends would.
+  std::size_t tamanho = 0;
+  for (std::u16string_view p : pecas) {
+    tamanho = p.size() > SIZE_MAX - tamanho ? SIZE_MAX : tamanho + p.size();
+  }
   std::u16string s;
+  s.reserve(tamanho);
   for (std::u16string_view p : pecas) s.append(p);
   return s;
 }
@@ -628,7 +647,6 @@ DiagnosticoParametros DiagnosticarParametros(std::u16string_view texto) {
   std::vector<std::size_t> linha;
   for (const std::u16string& nome : m.MembrosDesconhecidos())
     d.desconhecidos.push_back(Desconhecido(nome, linha));
-
   if (d.Parou()) {
     d.parada = Parada(d);
     if (d.raiz == RaizParametros::Objeto) {
@@ -738,6 +756,24 @@ std::u16string_view NomeEstado(EstadoCampo e) {
   return {};
 }
 
+// A little more than the size of the JSON form when little in it needs
+// escaping, so that the object for a text of a million members is written into
+// one block instead of being copied each time it outgrows its block.
+std::size_t TamanhoJson(const DiagnosticoParametros& d) {
+  std::size_t n = 4096;
+  auto mais = [&n](std::size_t k) { n = k > SIZE_MAX - n ? SIZE_MAX : n + k; };
+  mais(d.erro.size());
+  mais(d.resto.size());
+  mais(d.parada.size());
+  for (const CampoDiagnostico& c : d.campos) {
+    mais(c.texto.size());  // as written, and as the value it reads as
+    mais(c.texto.size());
+  }
+  for (const MembroDesconhecido& m : d.desconhecidos) mais(m.nome.size() + 64);
+  for (const Aviso& a : d.avisos) mais(a.mensagem.size() + 96);
+  return n;
+}
+
 std::u16string JsonPosicao(const PosicaoTexto& p) {
   return Juntar({u"\"offset\": ", Numero(p.deslocamento), u", \"line\": ", Numero(p.linha),
                  u", \"column\": ", Numero(p.coluna)});
@@ -746,7 +782,9 @@ std::u16string JsonPosicao(const PosicaoTexto& p) {
 }  // namespace
 
 std::u16string DiagnosticoEmJson(const DiagnosticoParametros& d) {
-  std::u16string j = u"{\n";
+  std::u16string j;
+  if (const std::size_t tamanho = TamanhoJson(d); tamanho < j.max_size()) j.reserve(tamanho);
+  j += u"{\n";
   j += Juntar({u"  \"root\": \"", NomeRaiz(d.raiz), u"\",\n"});
   j += Juntar({u"  \"consumed\": ", Numero(d.consumido), u",\n"});
   j += d.raiz == RaizParametros::Nenhuma ? Juntar({u"  \"error\": {", JsonPosicao(d.erro_em),
@@ -785,13 +823,21 @@ std::u16string DiagnosticoEmJson(const DiagnosticoParametros& d) {
   });
   j += u"  ],\n";
 
+  // One line per unknown member and per finding, of which a text may hold
+  // any number: each is written straight into the object.
   j += d.desconhecidos.empty() ? u"  \"unknown_members\": [],\n" : u"  \"unknown_members\": [\n";
   for (std::size_t k = 0; k < d.desconhecidos.size(); ++k) {
     const MembroDesconhecido& m = d.desconhecidos[k];
-    j += Juntar({u"    {\"name\": ", JsonTexto(m.nome), u", \"field\": ",
-                 m.campo.empty() ? u"null" : JsonTexto(m.campo), u", \"case_only\": ",
-                 m.so_caixa ? u"true" : u"false",
-                 k + 1 < d.desconhecidos.size() ? u"},\n" : u"}\n  ],\n"});
+    j += u"    {\"name\": ";
+    AnexarJsonTexto(j, m.nome);
+    j += u", \"field\": ";
+    if (m.campo.empty()) {
+      j += u"null";
+    } else {
+      AnexarJsonTexto(j, m.campo);
+    }
+    j += m.so_caixa ? u", \"case_only\": true" : u", \"case_only\": false";
+    j += k + 1 < d.desconhecidos.size() ? u"},\n" : u"}\n  ],\n";
   }
 
   j += u"  \"branches\": [";
@@ -806,10 +852,18 @@ std::u16string DiagnosticoEmJson(const DiagnosticoParametros& d) {
   j += d.avisos.empty() ? u"  \"warnings\": [],\n" : u"  \"warnings\": [\n";
   for (std::size_t k = 0; k < d.avisos.size(); ++k) {
     const Aviso& a = d.avisos[k];
-    j += Juntar({u"    {\"severity\": \"", a.gravidade == Gravidade::Aviso ? u"warning" : u"note",
-                 u"\", \"code\": \"", NomeCodigo(a.codigo), u"\", \"field\": ",
-                 a.campo.empty() ? u"null" : JsonTexto(a.campo), u", \"message\": ",
-                 JsonTexto(a.mensagem), k + 1 < d.avisos.size() ? u"},\n" : u"}\n  ],\n"});
+    j += a.gravidade == Gravidade::Aviso ? u"    {\"severity\": \"warning\", \"code\": \""
+                                         : u"    {\"severity\": \"note\", \"code\": \"";
+    j += NomeCodigo(a.codigo);
+    j += u"\", \"field\": ";
+    if (a.campo.empty()) {
+      j += u"null";
+    } else {
+      AnexarJsonTexto(j, a.campo);
+    }
+    j += u", \"message\": ";
+    AnexarJsonTexto(j, a.mensagem);
+    j += k + 1 < d.avisos.size() ? u"},\n" : u"}\n  ],\n";
   }
   j += Juntar({u"  \"strict_ok\": ", d.Parou() || d.TemAvisos() ? u"false" : u"true", u"\n}"});
   return j;

@@ -573,12 +573,27 @@ TEST(DiagnosticoEmJson, IsJsonThatSaysWhatTheDiagnosisSays) {
   }
 }
 
-TEST(DiagnosticoEmJson, EscapesUnpairedSurrogates) {
+TEST(DiagnosticoEmJson, EscapesWhatJsonMustAndUnpairedSurrogates) {
   // Raw lone surrogates pass through the mapping; the JSON form escapes them
   // so that it converts to UTF-8, and keeps pairs as they are.
-  std::u16string t = Texto({{u"Transacoes", u"\"x\xD800y\xDC00z\xD83D\xDE00\""}});
-  const std::u16string json = DiagnosticoEmJson(DiagnosticarParametros(t));
-  EXPECT_NE(json.find(u"x\\ud800y\\udc00z\xD83D\xDE00"), std::u16string::npos);
+  struct Caso {
+    std::u16string_view membro;  // the JSON text of Transacoes' member
+    std::u16string_view valor;   // how the JSON form writes the value
+  };
+  const Caso casos[] = {
+      {u"\"x\xD800y\xDC00z\xD83D\xDE00\"", u"\"x\\ud800y\\udc00z\xD83D\xDE00\""},
+      {u"\"\xDE00\xD83D\"", u"\"\\ude00\\ud83d\""},
+      {u"\"ab\xD83D\xDE00\"", u"\"ab\xD83D\xDE00\""},
+      {u"\"a\\u0001b\\tc\\\"d\\\\e\\n\\u001f\"", u"\"a\\u0001b\\tc\\\"d\\\\e\\n\\u001f\""},
+      {u"\"plain text\"", u"\"plain text\""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(U8(c.membro));
+    const std::u16string json =
+        DiagnosticoEmJson(DiagnosticarParametros(Texto({{u"Transacoes", c.membro}})));
+    EXPECT_NE(json.find(u"\"value\": " + std::u16string(c.valor) + u"}"), std::u16string::npos)
+        << U8(json);
+  }
 }
 
 }  // namespace
