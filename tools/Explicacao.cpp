@@ -14,6 +14,9 @@ namespace {
 constexpr std::size_t kLarguraNome = 28;    // the longest field name
 constexpr std::size_t kLarguraRotulo = 10;  // "trailing", "mapping", ...
 constexpr std::size_t kTrechoMaximo = 60;
+// Unknown members listed by name, and their findings shown: the rest are
+// counted, so that a text of any number of members gives a page to read.
+constexpr std::size_t kDesconhecidosListados = 20;
 
 void Coluna(std::string& out, std::string_view s, std::size_t largura) {
   out += s;
@@ -30,11 +33,29 @@ void Fato(std::string& out, std::string_view rotulo, const std::string& texto) {
 
 std::string Num(std::size_t n) { return std::to_string(n); }
 
-std::string Trecho(std::u16string_view s) {
-  if (s.size() <= kTrechoMaximo) return ParaUtf8(s);
+// `n` and the noun, singular or plural.
+std::string Contagem(std::size_t n, std::string_view um, std::string_view varios) {
+  return Num(n) + " " + std::string(n == 1 ? um : varios);
+}
+
+// The first kTrechoMaximo code units of a longer text, never cutting a pair.
+std::u16string_view Inicio(std::u16string_view s) {
   std::size_t n = kTrechoMaximo;
   if (s[n] >= 0xDC00 && s[n] <= 0xDFFF && s[n - 1] >= 0xD800 && s[n - 1] <= 0xDBFF) --n;
-  return ParaUtf8(s.substr(0, n)) + "...";
+  return s.substr(0, n);
+}
+
+std::string Trecho(std::u16string_view s) {
+  if (s.size() <= kTrechoMaximo) return ParaUtf8(s);
+  return ParaUtf8(Inicio(s)) + "...";
+}
+
+// A name in quotes, cut short when long.
+std::string Citado(std::u16string_view s) {
+  if (s.size() <= kTrechoMaximo) return JsonTexto(s);
+  std::string citado = JsonTexto(Inicio(s));
+  citado.insert(citado.size() - 1, "...");
+  return citado;
 }
 
 // The first line of what follows the value, cut short when long.
@@ -180,12 +201,13 @@ std::string Explicar(const DiagnosticoParametros& d) {
     out += '\n';
   });
 
+  const std::size_t listados = std::min(d.desconhecidos.size(), kDesconhecidosListados);
   if (!d.desconhecidos.empty()) {
     out += "\nUnknown members (ignored)\n";
-    for (const MembroDesconhecido& m : d.desconhecidos) {
+    for (std::size_t k = 0; k < listados; ++k) {
+      const MembroDesconhecido& m = d.desconhecidos[k];
       out += "  ";
-      const std::string nome = JsonTexto(m.nome);
-      Coluna(out, nome, kLarguraNome + 2);
+      Coluna(out, Citado(m.nome), kLarguraNome + 2);
       if (m.so_caixa) {
         out += "  differs from " + ParaUtf8(m.campo) + " only in letter case";
       } else if (!m.campo.empty()) {
@@ -193,6 +215,14 @@ std::string Explicar(const DiagnosticoParametros& d) {
       }
       while (out.back() == ' ') out.pop_back();
       out += '\n';
+    }
+    if (listados < d.desconhecidos.size()) {
+      const std::size_t perto = static_cast<std::size_t>(std::count_if(
+          d.desconhecidos.begin() + static_cast<std::ptrdiff_t>(listados), d.desconhecidos.end(),
+          [](const MembroDesconhecido& m) { return !m.campo.empty(); }));
+      out += "  ... and " + Num(d.desconhecidos.size() - listados) + " more";
+      if (perto != 0) out += ", " + Num(perto) + " of them close to a field's name";
+      out += " (--explain --json lists them all)\n";
     }
   }
 
@@ -203,11 +233,36 @@ std::string Explicar(const DiagnosticoParametros& d) {
     out += "  " + Descricao(d.ramos[k], d.parametros, d.forma_db2) + '\n';
   }
 
-  std::size_t avisos = 0;
-  for (const Aviso& a : d.avisos) avisos += a.gravidade == Gravidade::Aviso ? 1 : 0;
+  // Each unknown member draws a finding: those of the members listed above
+  // are shown, the rest are counted in one line where the first would stand.
+  std::size_t avisos = 0, membros = 0, avisos_omitidos = 0;
+  for (const Aviso& a : d.avisos) {
+    const bool aviso = a.gravidade == Gravidade::Aviso;
+    avisos += aviso ? 1 : 0;
+    if (a.codigo == CodigoAviso::MembroDesconhecido && ++membros > listados) {
+      avisos_omitidos += aviso ? 1 : 0;
+    }
+  }
   const std::size_t notas = d.avisos.size() - avisos;
   out += "\nWarnings: " + Num(avisos) + ", notes: " + Num(notas) + '\n';
+  std::size_t membro = 0;
   for (const Aviso& a : d.avisos) {
+    if (a.codigo == CodigoAviso::MembroDesconhecido && ++membro > listados) {
+      if (membro == listados + 1) {
+        const std::size_t omitidos = membros - listados;
+        const std::size_t notas_omitidas = omitidos - avisos_omitidos;
+        std::string partes =
+            avisos_omitidos == 0 ? std::string() : Contagem(avisos_omitidos, "warning", "warnings");
+        if (notas_omitidas != 0) {
+          partes += (partes.empty() ? "" : ", ") + Contagem(notas_omitidas, "note", "notes");
+        }
+        out += "  ... and " +
+               Contagem(omitidos, "more MembroDesconhecido finding",
+                        "more MembroDesconhecido findings") +
+               " (" + partes + ")\n";
+      }
+      continue;
+    }
     out += a.gravidade == Gravidade::Aviso ? "  ! warning  " : "  - note     ";
     Coluna(out, ParaUtf8(NomeCodigo(a.codigo)), 22);
     out += "  " + ParaUtf8(a.mensagem) + '\n';

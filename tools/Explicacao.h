@@ -10,7 +10,9 @@ namespace qvconsulta::ferramenta {
 
 // UTF-8 lines, one fact per line, in aligned columns: the text's root and what
 // follows it, the mapping's outcome, every field with its state and value,
-// unknown members, the query's branches, then the warnings and notes.
+// unknown members, the query's branches, then the warnings and notes. Of the
+// unknown members, the first few and their findings are shown and the rest
+// counted; the JSON form (DiagnosticoEmJson) has them all.
 std::string Explicar(const DiagnosticoParametros& diagnostico);
 
 }  // namespace qvconsulta::ferramenta
