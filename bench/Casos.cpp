@@ -48,6 +48,14 @@ std::u16string Chave(std::size_t i) {
   return std::u16string(s.begin(), s.end());
 }
 
+// `json` with `membros` added after its last member.
+std::u16string ComMembros(std::u16string json, std::u16string_view membros) {
+  const std::size_t fim = json.rfind(u'}');
+  if (fim == std::u16string::npos) throw std::runtime_error("a benchmark case is no object");
+  json.insert(fim, membros);
+  return json;
+}
+
 }  // namespace
 
 std::vector<Caso> CasosChamada() {
@@ -89,6 +97,18 @@ std::u16string JsonComPeriodo(std::size_t n) {
   while (par.Periodo.size() < n) par.Periodo += kFaixa;
   par.Periodo.resize(n);
   return ParaJson(par);
+}
+
+std::vector<Caso> CasosDiagnostico(std::size_t comprimento, std::size_t membros) {
+  const std::u16string mensal = LerExemplo("mensal.json");
+  std::u16string longo = u",\"" + std::u16string(comprimento, u'x') + u"\": 1";
+  std::u16string extras;
+  for (std::size_t i = 0; i < membros; ++i) {
+    std::string numero = std::to_string(i);
+    numero.insert(0, numero.size() < 7 ? 7 - numero.size() : 0, '0');
+    extras += u",\"Extra" + std::u16string(numero.begin(), numero.end()) + u"\": 0";
+  }
+  return {{"nome_longo", ComMembros(mensal, longo)}, {"desconhecidos", ComMembros(mensal, extras)}};
 }
 
 std::u16string ParaJson(const TConsultaGeralPar& par) {

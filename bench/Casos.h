@@ -33,6 +33,12 @@ std::u16string JsonComChaves(std::size_t n);
 // "mensal" with a period fragment of `n` code units.
 std::u16string JsonComPeriodo(std::size_t n);
 
+// Texts whose diagnosis has more to say than their composition: "nome_longo"
+// is "mensal" with one unknown member whose name has `comprimento` code units;
+// "desconhecidos" is "mensal" with `membros` unknown members, their names all
+// of one width and close in length to several fields' ("Extra0000012").
+std::vector<Caso> CasosDiagnostico(std::size_t comprimento, std::size_t membros);
+
 // A parameter text with all 23 members, as a host writes one.
 std::u16string ParaJson(const TConsultaGeralPar& par);
 

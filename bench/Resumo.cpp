@@ -93,7 +93,7 @@ void Resumo::Imprimir(const std::vector<Caso>& casos) const {
   auto linha_casos = [&](const char* titulo, auto valor) {
     std::string s;
     for (const Caso& c : casos) {
-      const std::string v = valor(c.nome);
+      const std::string v = valor(c);
       if (!v.empty()) s += "  " + c.nome + " " + v;
     }
     if (!s.empty()) out << titulo << ":" << s << "\n";
@@ -105,23 +105,46 @@ void Resumo::Imprimir(const std::vector<Caso>& casos) const {
   };
 
   linha_casos("composition alone over the copy limit (target 2x)",
-              [&](const std::string& c) { return razao(Contador("Composicao/" + c, "x_copia")); });
+              [&](const Caso& c) { return razao(Contador("Composicao/" + c.nome, "x_copia")); });
   linha_casos("whole call through the export over the copy limit (target 4x)",
-              [&](const std::string& c) { return razao(Contador("Exportada/" + c, "x_copia")); });
+              [&](const Caso& c) { return razao(Contador("Exportada/" + c.nome, "x_copia")); });
   linha_casos("JSON mapping alone over the copy limit",
-              [&](const std::string& c) { return razao(Contador("Mapeamento/" + c, "x_copia")); });
-  linha_casos("allocations per call of the export, operator new + borlndmm (target 2)",
-              [&](const std::string& c) {
-                const double n = Contador("Exportada/" + c, "aloc");
-                const double b = Contador("Exportada/" + c, "borlndmm");
-                return std::isnan(n) ? std::string()
-                                     : Formatar("%.0f", n) + " + " + Formatar("%.0f", b);
-              });
-  linha_casos("naive composer over the composition", [&](const std::string& c) {
-    return razao(tempo("ComposicaoIngenua/" + c) / tempo("Composicao/" + c));
+              [&](const Caso& c) { return razao(Contador("Mapeamento/" + c.nome, "x_copia")); });
+  linha_casos(
+      "allocations per call of the export, operator new + borlndmm (target 2)", [&](const Caso& c) {
+        const double n = Contador("Exportada/" + c.nome, "aloc");
+        const double b = Contador("Exportada/" + c.nome, "borlndmm");
+        return std::isnan(n) ? std::string() : Formatar("%.0f", n) + " + " + Formatar("%.0f", b);
+      });
+  linha_casos("naive composer over the composition", [&](const Caso& c) {
+    return razao(tempo("ComposicaoIngenua/" + c.nome) / tempo("Composicao/" + c.nome));
   });
-  linha_casos("naive whole call over the export", [&](const std::string& c) {
-    return razao(tempo("ChamadaIngenua/" + c) / tempo("Exportada/" + c));
+  linha_casos("naive whole call over the export", [&](const Caso& c) {
+    return razao(tempo("ChamadaIngenua/" + c.nome) / tempo("Exportada/" + c.nome));
+  });
+
+  // The diagnosis against the core's call on the same text, which maps and
+  // composes it: what --explain costs over running the tool without it.
+  auto sobre_chamada = [&](const char* titulo, const std::string& familia) {
+    linha_casos(titulo, [&](const Caso& c) {
+      return razao(tempo(familia + "/" + c.nome) / tempo("Chamada/" + c.nome));
+    });
+  };
+  sobre_chamada("diagnosis over the call that composes the same text", "Diagnostico");
+  sobre_chamada("diagnosis and JSON form (--explain --json) over the same call", "DiagnosticoJson");
+  sobre_chamada("diagnosis and text form (--explain) over the same call", "Explicacao");
+  linha_casos("peak memory of the diagnosis / with its JSON form, over the text's UTF-16 bytes",
+              [&](const Caso& c) {
+                const double bytes = 2.0 * static_cast<double>(c.json.size());
+                const double d = Contador("Diagnostico/" + c.nome, "pico") / bytes;
+                const double j = Contador("DiagnosticoJson/" + c.nome, "pico") / bytes;
+                return std::isnan(d) || std::isnan(j)
+                           ? std::string()
+                           : Formatar("%.1f", d) + Formatar(" / %.1f", j);
+              });
+  linha_casos("size of the text form (--explain)", [&](const Caso& c) {
+    const double v = Contador("Explicacao/" + c.nome, "saida");
+    return std::isnan(v) ? std::string() : Formatar("%.1f KiB", v / 1024);
   });
 
   // Threaded runs are named ".../real_time/threads:N" (and their
@@ -174,6 +197,7 @@ void Resumo::Imprimir(const std::vector<Caso>& casos) const {
   serie("time per key, naive MontarFiltroChaves", "MontarFiltroChavesIngenuo");
   serie("time a key adds to the whole call through the export (target 1.5)", "ExportadaChaves");
   serie("time a period code unit adds to the whole call through the export", "ExportadaPeriodo");
+  serie("time a key adds to the diagnosis", "DiagnosticoChaves");
   if (erro_) out << "A case stopped with an error: see the table above.\n";
 }
 

@@ -13,6 +13,8 @@
 //   pico              peak bytes held through operator new during one call
 //   s_chave, s_byte   time per key of a key-tuple list, per code unit of a
 //                     period fragment
+//   saida             bytes of a diagnosis' JSON form (UTF-16) or text form
+//                     (UTF-8)
 //   por_thread        calls per second of each thread
 //
 // Run with --qvconsulta_pequeno for small sizes only (the smoke run of the
@@ -33,12 +35,14 @@
 #include "Casos.h"
 #include "ComposicaoIngenua.h"
 #include "ContagemAlocacoes.h"
+#include "Explicacao.h"
 #include "Hospedeiro.h"
 #include "LimiteCopia.h"
 #include "Parametros.h"
 #include "QvConsulta.h"
 #include "Resumo.h"
 #include "borlndmm_standin.h"
+#include "qvconsulta/Diagnostico.h"
 #include "qvconsulta/ZebUtils.h"
 #include "qvconsulta/uClassesCompartilhadas.h"
 #include "qvconsulta/uConsulta.h"
@@ -313,6 +317,40 @@ void FiltroChavesIngenuo(benchmark::State& estado, const std::u16string& lista,
   estado.counters["s_chave"] = TempoPor(chaves);
 }
 
+// The diagnosis of a text (`forma` none), or its JSON or text form as
+// --explain --json and --explain write it (before the tool's output
+// conversion). The summary sets it against Chamada on the same text.
+enum class FormaDiagnostico { Nenhuma, Json, Texto };
+
+void Diagnostico(benchmark::State& estado, const std::u16string& json, FormaDiagnostico forma) {
+  std::size_t saida = 0;
+  auto diagnosticar = [&] {
+    const DiagnosticoParametros d = DiagnosticarParametros(json);
+    switch (forma) {
+      case FormaDiagnostico::Nenhuma:
+        benchmark::DoNotOptimize(d.avisos.data());
+        break;
+      case FormaDiagnostico::Json:
+        saida = 2 * DiagnosticoEmJson(d).size();
+        break;
+      case FormaDiagnostico::Texto:
+        saida = ferramenta::Explicar(d).size();
+        break;
+    }
+  };
+  if (DiagnosticarParametros(json).parametros != TConsultaGeralPar::FromJson(json)) {
+    estado.SkipWithError("the diagnosis read another record than the mapping");
+    return;
+  }
+  Alocacoes alocacoes(diagnosticar);
+  for (auto _ : estado) diagnosticar();
+  alocacoes.Contar(estado, false);
+  if (forma != FormaDiagnostico::Nenhuma) {
+    estado.counters["saida"] =
+        Counter(static_cast<double>(saida), Counter::kDefaults, Counter::kIs1024);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Registration
 
@@ -323,6 +361,8 @@ struct Tamanhos {
   std::vector<std::size_t> chaves_chamada;   // 0, then `chaves`
   std::vector<std::size_t> periodo_chamada;  // 0, then `periodo`
   std::vector<int> threads;
+  std::size_t nome_longo = 0;     // code units of the diagnosis' long unknown name
+  std::size_t desconhecidos = 0;  // its unknown members
 };
 
 Tamanhos EscolherTamanhos(bool pequeno) {
@@ -333,6 +373,8 @@ Tamanhos EscolherTamanhos(bool pequeno) {
     t.chaves = {10, 1000};
     t.periodo = {1 << 10};
     t.threads = {1, 2};
+    t.nome_longo = 10000;
+    t.desconhecidos = 1000;
   } else {
     t.chaves = {10, 1000, 100000, 1000000};
     t.periodo = {1 << 10, 32 << 10, 1 << 20};
@@ -340,6 +382,8 @@ Tamanhos EscolherTamanhos(bool pequeno) {
     for (int n : {1, 2, 4, 8}) {
       if (n <= nucleos) t.threads.push_back(n);
     }
+    t.nome_longo = 10000000;
+    t.desconhecidos = 1000000;
   }
   t.chaves_chamada = t.chaves;
   t.chaves_chamada.insert(t.chaves_chamada.begin(), 0);
@@ -351,7 +395,7 @@ Tamanhos EscolherTamanhos(bool pequeno) {
 // The cases' data lives as long as the program, as the registered
 // benchmarks refer to it.
 struct Dados {
-  std::vector<Caso> casos;
+  std::vector<Caso> casos, casos_diagnostico;
   std::vector<std::u16string> listas, listas_aspas, json_chaves, json_periodo;
 };
 
@@ -401,6 +445,25 @@ void Registrar(const Tamanhos& t, Dados& d) {
     RegisterBenchmark(("ExportadaPeriodo/" + std::to_string(n)).c_str(), Exportada, std::cref(json),
                       "s_byte", n);
   }
+  // The diagnosis of the call's cases and of texts that give it more to say,
+  // beside the call that composes the same text; then over the key lists.
+  for (const Caso& c : d.casos_diagnostico) {
+    RegisterBenchmark(("Chamada/" + c.nome).c_str(), Chamada, std::cref(c.json));
+  }
+  for (const std::vector<Caso>* casos : {&d.casos, &d.casos_diagnostico}) {
+    for (const Caso& c : *casos) {
+      RegisterBenchmark(("Diagnostico/" + c.nome).c_str(), Diagnostico, std::cref(c.json),
+                        FormaDiagnostico::Nenhuma);
+      RegisterBenchmark(("DiagnosticoJson/" + c.nome).c_str(), Diagnostico, std::cref(c.json),
+                        FormaDiagnostico::Json);
+      RegisterBenchmark(("Explicacao/" + c.nome).c_str(), Diagnostico, std::cref(c.json),
+                        FormaDiagnostico::Texto);
+    }
+  }
+  for (std::size_t k = 0; k < t.chaves_chamada.size(); ++k) {
+    RegisterBenchmark(("DiagnosticoChaves/" + std::to_string(t.chaves_chamada[k])).c_str(),
+                      Diagnostico, std::cref(d.json_chaves[k]), FormaDiagnostico::Nenhuma);
+  }
   const Caso& mensal = d.casos[1];
   for (int n : t.threads) {
     RegisterBenchmark(("ExportadaThreads/" + mensal.nome).c_str(), ExportadaThreads,
@@ -445,11 +508,14 @@ int main(int argc, char** argv) {
 
   Dados dados;
   dados.casos = CasosChamada();
+  dados.casos_diagnostico = CasosDiagnostico(tamanhos.nome_longo, tamanhos.desconhecidos);
   Registrar(tamanhos, dados);
 
   Resumo resumo(melhor);
   benchmark::RunSpecifiedBenchmarks(&resumo);
-  resumo.Imprimir(dados.casos);
+  std::vector<Caso> todos = dados.casos;
+  todos.insert(todos.end(), dados.casos_diagnostico.begin(), dados.casos_diagnostico.end());
+  resumo.Imprimir(todos);
   benchmark::Shutdown();
   return resumo.HouveErro() ? 1 : 0;
 }
