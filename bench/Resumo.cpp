@@ -190,7 +190,9 @@ void Resumo::Imprimir(const std::vector<Caso>& casos) const {
       menor = std::min(menor, v);
       maior = std::max(maior, v);
     }
-    out << "  (largest over smallest " << Formatar("%.2f", maior / menor) << ")\n";
+    // A few keys can add less than the noise of the rest of the call.
+    if (menor > 0) out << "  (largest over smallest " << Formatar("%.2f", maior / menor) << ")";
+    out << "\n";
   };
   serie("time per key, MontarFiltroChaves (target 1.5)", "MontarFiltroChaves");
   serie("time per key, MontarFiltroChaves, quoted keys", "MontarFiltroChavesAspas");
