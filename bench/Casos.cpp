@@ -10,14 +10,14 @@
 #include <string_view>
 #include <type_traits>
 
-#include "Utf8.h"
+#include "qvconsulta/interno/Codificacao.h"
 
 namespace qvconsulta::bancada {
 namespace {
 
 std::u16string Utf16(std::string_view utf8) {
   std::size_t posicao = 0;
-  std::optional<std::u16string> s = ferramenta::DeUtf8(utf8, posicao);
+  std::optional<std::u16string> s = detalhe::DeUtf8(utf8, posicao);
   if (!s) throw std::runtime_error("invalid UTF-8 in a benchmark case");
   return *s;
 }
@@ -115,14 +115,14 @@ std::u16string ParaJson(const TConsultaGeralPar& par) {
   std::ostringstream json;
   const char* separador = "{\n";
   VisitarCampos(par, [&](std::u16string_view nome, const auto& campo) {
-    json << separador << "  " << ferramenta::JsonTexto(nome) << ": ";
+    json << separador << "  " << detalhe::JsonTextoUtf8(nome) << ": ";
     using Tipo = std::remove_cvref_t<decltype(campo)>;
     if constexpr (std::is_same_v<Tipo, bool>) {
       json << (campo ? "true" : "false");
     } else if constexpr (std::is_same_v<Tipo, std::int32_t>) {
       json << campo;
     } else {
-      json << ferramenta::JsonTexto(campo);
+      json << detalhe::JsonTextoUtf8(campo);
     }
     separador = ",\n";
   });

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "Casos.h"
-#include "Utf8.h"
+#include "qvconsulta/interno/Codificacao.h"
 #include "qvconsulta/ZebUtils.h"
 #include "qvconsulta/uConsulta.h"
 
 namespace qvconsulta::bancada {
 namespace {
 
-using ferramenta::ParaUtf8;
+using detalhe::ParaUtf8;
 
 std::vector<Caso> CasosGolden() {
   std::vector<Caso> casos;
@@ -28,7 +28,7 @@ std::vector<Caso> CasosGolden() {
     std::ifstream f(entrada.path(), std::ios::binary);
     const std::string utf8(std::istreambuf_iterator<char>(f), {});
     std::size_t posicao = 0;
-    casos.push_back({entrada.path().filename().string(), *ferramenta::DeUtf8(utf8, posicao)});
+    casos.push_back({entrada.path().filename().string(), *detalhe::DeUtf8(utf8, posicao)});
   }
   return casos;
 }

@@ -8,6 +8,14 @@
 
 #include <string_view>
 
+// The module's export, declared as a host declares it (the program links the
+// module): stdcall on 32-bit Windows, the platform's one convention elsewhere.
+#if defined(_WIN32) && defined(__i386__)
+extern "C" void __stdcall DLLConsultaExecutivaGeral(char16_t** Result, const char16_t* Params);
+#else
+extern "C" void DLLConsultaExecutivaGeral(char16_t** Result, const char16_t* Params);
+#endif
+
 namespace qvconsulta::bancada {
 
 // A new string with one reference, owned by the caller (LiberarTexto).

@@ -10,12 +10,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "Utf8.h"
+#include "qvconsulta/interno/Codificacao.h"
 #include "qvconsulta/qvconsulta.h"
 
 namespace {
 
-namespace fe = qvconsulta::ferramenta;
+namespace fe = qvconsulta::detalhe;
 
 // Every buffer the library hands out comes from here, `n` elements and a
 // terminator, and goes back through qvconsulta_liberar.

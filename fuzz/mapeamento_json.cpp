@@ -15,16 +15,15 @@
 
 #include "Apoio.h"
 #include "Json.h"
-#include "Parametros.h"
-#include "qvconsulta/uClassesCompartilhadas.h"
+#include "qvconsulta/interno/MapeamentoJson.h"
 #include "qvconsulta/interno/ValoresJson.h"
+#include "qvconsulta/uClassesCompartilhadas.h"
 
 namespace {
 
 using qvconsulta::TConsultaGeralPar;
-using qvconsulta::detalhe::ValoresJsonVivos;
 using qvconsulta::detalhe::MapeamentoJson;
-using qvconsulta::detalhe::RaizJson;
+using qvconsulta::detalhe::ValoresJsonVivos;
 
 // `par` with every field from the `primeiro`-th on (counted from 0) at its default.
 TConsultaGeralPar PadraoDesde(TConsultaGeralPar par, std::size_t primeiro) {
@@ -44,10 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     const TConsultaGeralPar par = TConsultaGeralPar::FromJson(texto);
     QVC_VERIFICAR(par == PadraoDesde(par, m.CamposMapeados()));
 
-    if (m.Raiz() != RaizJson::Objeto) {
+    if (m.Leitura().raiz != qvconsulta::RaizParametros::Objeto) {
       QVC_VERIFICAR(par == TConsultaGeralPar{});
     } else {
-      const std::u16string_view objeto = std::u16string_view(texto).substr(0, m.Consumido());
+      const std::u16string_view objeto = std::u16string_view(texto).substr(0, m.Leitura().consumido);
       QVC_VERIFICAR(objeto.ends_with(u'}'));
       QVC_VERIFICAR(TConsultaGeralPar::FromJson(std::u16string(objeto) + u"}]\"x") == par);
       QVC_VERIFICAR(TConsultaGeralPar::FromJson(objeto.substr(0, objeto.size() - 1)) ==

@@ -127,22 +127,16 @@ void AnexarFiltroNovo(Texto& texto, std::span<const std::u16string_view> colunas
   }
   texto.Anexar(u"((");
   for (;;) {
-    // Each column takes the text before the first dot of what is left of the
-    // item; without a dot the rest stays whole, so the last part repeats.
-    std::u16string_view resto = item.bruto;
     std::size_t k = 0;
-    for (std::u16string_view coluna : colunas) {
-      std::size_t ponto = resto.find(u'.');
-      std::u16string_view valor = resto.substr(0, ponto);
-      if (ponto != std::u16string_view::npos) resto.remove_prefix(ponto + 1);
-      texto.Anexar(coluna, u" = ");
+    PartesDaChave(item.bruto, colunas.size(), [&](std::u16string_view valor) {
+      texto.Anexar(colunas[k], u" = ");
       if (item.aspas_duplas) {
         SemAspasDuplas(valor, [&texto](std::u16string_view p) { texto.Anexar(p); });
       } else {
         texto.Anexar(valor);
       }
       if (++k < colunas.size()) texto.Anexar(u" and ");
-    }
+    });
     if (!leitor.Proximo(item)) break;
     texto.Anexar(u" ) or ( ");
   }

@@ -29,6 +29,20 @@ void SemAspasDuplas(std::u16string_view s, Parte&& parte) {
   parte(s);
 }
 
+// Calls parte(valor) for each of `colunas` columns with the value the column
+// takes from `chave`: the text before the first dot of what is left of the
+// key; without a dot the rest stays whole, so the last part repeats, and
+// parts beyond the columns are ignored.
+template <class Parte>
+void PartesDaChave(std::u16string_view chave, std::size_t colunas, Parte&& parte) {
+  std::u16string_view resto = chave;
+  for (std::size_t k = 0; k < colunas; ++k) {
+    const std::size_t ponto = resto.find(u'.');
+    parte(resto.substr(0, ponto));
+    if (ponto != std::u16string_view::npos) resto.remove_prefix(ponto + 1);
+  }
+}
+
 // Reads the items of a list one at a time, in order.
 class LeitorLista {
  public:

@@ -7,7 +7,7 @@
 #include <span>
 #include <tuple>
 
-#include "Parametros.h"
+#include "qvconsulta/interno/MapeamentoJson.h"
 #include "Texto.h"
 #include "ZebUtils_interno.h"
 

@@ -6,14 +6,16 @@
 #include <string_view>
 #include <type_traits>
 
-#include "Utf8.h"
+#include "qvconsulta/interno/Codificacao.h"
 
 namespace qvconsulta::ferramenta {
 namespace {
 
+using detalhe::JsonTextoUtf8;
+using detalhe::ParaUtf8;
+
 constexpr std::size_t kLarguraNome = 28;    // the longest field name
 constexpr std::size_t kLarguraRotulo = 10;  // "trailing", "mapping", ...
-constexpr std::size_t kTrechoMaximo = 60;
 // Unknown members listed by name, and their findings shown: the rest are
 // counted, so that a text of any number of members gives a page to read.
 constexpr std::size_t kDesconhecidosListados = 20;
@@ -38,25 +40,10 @@ std::string Contagem(std::size_t n, std::string_view um, std::string_view varios
   return Num(n) + " " + std::string(n == 1 ? um : varios);
 }
 
-// The first kTrechoMaximo code units of a longer text, never cutting a pair.
-std::u16string_view Inicio(std::u16string_view s) {
-  std::size_t n = kTrechoMaximo;
-  if (s[n] >= 0xDC00 && s[n] <= 0xDFFF && s[n - 1] >= 0xD800 && s[n - 1] <= 0xDBFF) --n;
-  return s.substr(0, n);
-}
-
-std::string Trecho(std::u16string_view s) {
-  if (s.size() <= kTrechoMaximo) return ParaUtf8(s);
-  return ParaUtf8(Inicio(s)) + "...";
-}
+std::string Trecho(std::u16string_view s) { return ParaUtf8(detalhe::Trecho(s)); }
 
 // A name in quotes, cut short when long.
-std::string Citado(std::u16string_view s) {
-  if (s.size() <= kTrechoMaximo) return JsonTexto(s);
-  std::string citado = JsonTexto(Inicio(s));
-  citado.insert(citado.size() - 1, "...");
-  return citado;
-}
+std::string Citado(std::u16string_view s) { return ParaUtf8(detalhe::Citar(s)); }
 
 // The first line of what follows the value, cut short when long.
 std::string Resto(std::u16string_view s) {
@@ -136,7 +123,7 @@ std::string Valor(const V& v) {
   } else if constexpr (std::is_same_v<V, std::int32_t>) {
     return std::to_string(v);
   } else {
-    return JsonTexto(v);
+    return JsonTextoUtf8(v);
   }
 }
 

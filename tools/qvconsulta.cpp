@@ -17,12 +17,13 @@
 #endif
 
 #include "Explicacao.h"
-#include "Utf8.h"
+#include "qvconsulta/interno/Codificacao.h"
 #include "qvconsulta/qvconsulta.h"
 
 namespace {
 
 namespace fe = qvconsulta::ferramenta;
+namespace tx = qvconsulta::detalhe;
 
 constexpr const char* kUso =
     "usage: qvconsulta [--pretty | --params | --explain [--json]] [--strict] [FILE|-]\n"
@@ -114,7 +115,7 @@ void EscreverSaida(std::string_view bytes) {
 }
 
 // Everything written reaches standard output, or the run fails.
-void FecharSaida(fe::EscritorUtf8& saida) {
+void FecharSaida(tx::EscritorUtf8& saida) {
   saida.Concluir();
   errno = 0;
   if (std::ferror(stdout) || std::fflush(stdout) != 0) throw FalhaEscrita{ErroOu(EIO)};
@@ -122,13 +123,13 @@ void FecharSaida(fe::EscritorUtf8& saida) {
   if (std::fclose(stdout) != 0) throw FalhaEscrita{ErroOu(EIO)};
 }
 
-void EscreverParametros(fe::EscritorUtf8& saida, const qvconsulta::TConsultaGeralPar& par) {
+void EscreverParametros(tx::EscritorUtf8& saida, const qvconsulta::TConsultaGeralPar& par) {
   saida.EscreverUtf8("{");
   bool primeiro = true;
   qvconsulta::VisitarCampos(par, [&](std::u16string_view nome, const auto& valor) {
     if (!primeiro) saida.EscreverUtf8(",");
     primeiro = false;
-    saida.EscreverUtf8(fe::JsonTexto(nome));
+    saida.EscreverUtf8(tx::JsonTextoUtf8(nome));
     saida.EscreverUtf8(":");
     using V = std::decay_t<decltype(valor)>;
     if constexpr (std::is_same_v<V, bool>) {
@@ -136,7 +137,7 @@ void EscreverParametros(fe::EscritorUtf8& saida, const qvconsulta::TConsultaGera
     } else if constexpr (std::is_same_v<V, std::int32_t>) {
       saida.EscreverUtf8(std::to_string(valor));
     } else {
-      saida.EscreverUtf8(fe::JsonTexto(valor));
+      saida.EscreverUtf8(tx::JsonTextoUtf8(valor));
     }
   });
   saida.EscreverUtf8("}\n");
@@ -151,8 +152,8 @@ std::string Estrito(const qvconsulta::DiagnosticoParametros& d) {
   std::string s;
   if (d.Parou()) {
     s = d.motivo == qvconsulta::MotivoParada::RaizNaoObjeto
-            ? fe::ParaUtf8(d.parada)
-            : "the mapping stopped at " + fe::ParaUtf8(d.campos[d.campos_mapeados].nome);
+            ? tx::ParaUtf8(d.parada)
+            : "the mapping stopped at " + tx::ParaUtf8(d.campos[d.campos_mapeados].nome);
   }
   if (avisos != 0) {
     if (!s.empty()) s += "; ";
@@ -162,7 +163,7 @@ std::string Estrito(const qvconsulta::DiagnosticoParametros& d) {
 }
 
 int Executar(int argc, char** argv) {
-  fe::EscritorUtf8 saida(EscreverSaida);
+  tx::EscritorUtf8 saida(EscreverSaida);
   Opcoes op;
   bool arquivo_dado = false;
   for (int i = 1; i < argc; ++i) {
@@ -207,7 +208,7 @@ int Executar(int argc, char** argv) {
     const std::optional<std::string> bruto = Ler(op.arquivo);
     if (!bruto) return 2;
     std::size_t posicao = 0;
-    texto = fe::DeUtf8(*bruto, posicao);
+    texto = tx::DeUtf8(*bruto, posicao);
     if (!texto) {
       return Falha("input is not valid UTF-8 (byte offset " + std::to_string(posicao) + ")");
     }

@@ -16,18 +16,6 @@
 
 namespace qvconsulta {
 
-// The root of a parameter text.
-enum class RaizParametros : std::uint8_t {
-  Nenhuma,  // no complete JSON value (empty, truncated or malformed): read as null
-  Nulo,
-  Objeto,
-  // Any other value makes the mapping fail at once.
-  Lista,
-  Texto,
-  Numero,
-  Booleano,
-};
-
 // The kind of a member's value, as the text writes it.
 enum class TipoMembro : std::uint8_t { Ausente, Nulo, Booleano, Numero, Texto, Objeto, Lista };
 
@@ -37,17 +25,6 @@ enum class EstadoCampo : std::uint8_t {
   Ausente,  // a text field without a member: empty, and the mapping went on
   Parada,   // the mapping stopped at this field: it keeps its default
   NaoLido,  // after the stop, or the text holds no object: keeps its default
-};
-
-// Why the mapping stopped.
-enum class MotivoParada : std::uint8_t {
-  Nenhum,
-  RaizNaoObjeto,   // the text is an array, a string, a number or a boolean
-  MembroAusente,   // an Integer or Boolean field without a member
-  Nulo,            // null for an Integer or Boolean field
-  Fracao,          // a number with a fraction or an exponent for an Integer or Boolean field
-  ObjetoOuLista,   // an object or an array, which no field takes
-  TextoSemNumero,  // a string whose content reads as no number or boolean
 };
 
 struct CampoDiagnostico {
@@ -70,22 +47,28 @@ struct MembroDesconhecido {
 // suggests; a note is about a value that has no effect.
 enum class Gravidade : std::uint8_t { Aviso, Nota };
 
+// What a finding is about, one line each; NomeCodigo spells them.
+#define QVCONSULTA_CODIGOS_AVISO(CODIGO)                                                      \
+  CODIGO(TextoNaoJson)          /* no complete JSON value: every field at its default */       \
+  CODIGO(RaizNula)              /* the text is null: every field at its default */            \
+  CODIGO(TextoAposValor)        /* text after the first value, ignored */                     \
+  CODIGO(MembroDesconhecido)    /* a member that matches no field */                          \
+  CODIGO(PeriodoVazio)          /* "between" with nothing after it */                         \
+  CODIGO(PeriodoSemPar)         /* only one of Periodo2 and Periodo3: both ignored */         \
+  CODIGO(DeducoesVeiculosVazia) /* expression form of the vehicle branch without it */        \
+  CODIGO(BancoDadosQuaseDB2)    /* "DB2" in another letter case or with blanks */             \
+  CODIGO(ListaSemItens)         /* a key list of blanks only: a filter that selects nothing */ \
+  CODIGO(ItemVazio)             /* an empty key or dotted part: nothing after "=" */          \
+  CODIGO(ValorNaoLiteral)       /* a key value that is no number and no quoted text */        \
+  CODIGO(TimesNaoFiltra)        /* the team condition stands in a left join */                \
+  CODIGO(ChaveCurta)            /* fewer dotted parts than columns: the last part repeats */  \
+  CODIGO(ChaveLonga)            /* more dotted parts than columns: the rest is ignored */     \
+  CODIGO(SemEfeito)             /* a value that no branch of this query reads */
+
 enum class CodigoAviso : std::uint8_t {
-  TextoNaoJson,           // no complete JSON value: every field at its default
-  RaizNula,               // the text is null: every field at its default
-  TextoAposValor,         // text after the first value, ignored
-  MembroDesconhecido,     // a member that matches no field
-  PeriodoVazio,           // "between" with nothing after it
-  PeriodoSemPar,          // only one of Periodo2 and Periodo3: both ignored
-  DeducoesVeiculosVazia,  // expression form of the vehicle branch without its expression
-  BancoDadosQuaseDB2,     // "DB2" in another letter case or with blanks: not the DB2 form
-  ListaSemItens,          // a key list of blanks only: a filter that selects nothing
-  ItemVazio,              // an empty key or dotted part: a comparison with nothing after "="
-  ValorNaoLiteral,        // a key value that is no number and no quoted text
-  TimesNaoFiltra,         // the team condition stands in a left join: it restricts no row
-  ChaveCurta,             // fewer dotted parts than columns: the last part repeats
-  ChaveLonga,             // more dotted parts than columns: the rest is ignored
-  SemEfeito,              // a value that no branch of this query reads
+#define QVCONSULTA_ENUMERADOR(codigo) codigo,
+  QVCONSULTA_CODIGOS_AVISO(QVCONSULTA_ENUMERADOR)
+#undef QVCONSULTA_ENUMERADOR
 };
 
 struct Aviso {

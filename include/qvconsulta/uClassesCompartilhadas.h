@@ -139,6 +139,35 @@ inline constexpr std::array<TipoCampo, kNumeroCampos> kTiposCampos = std::apply(
     },
     kCamposConsulta<std::u16string>);
 
+// The first value of a parameter text, as the JSON reader finds it.
+enum class RaizParametros : std::uint8_t {
+  Nenhuma,  // no complete JSON value (empty, truncated or malformed): read as null
+  Nulo,
+  Objeto,
+  // Any other value makes the mapping fail at once.
+  Lista,
+  Texto,
+  Numero,
+  Booleano,
+};
+
+// Why the mapping stopped, one line each: the mapping gives these, and
+// NomeMotivo (qvconsulta/Diagnostico.h) spells them.
+#define QVCONSULTA_MOTIVOS_PARADA(MOTIVO)                                                   \
+  MOTIVO(Nenhum)         /* it did not stop */                                              \
+  MOTIVO(RaizNaoObjeto)  /* the text is an array, a string, a number or a boolean */        \
+  MOTIVO(MembroAusente)  /* an Integer or Boolean field without a member */                 \
+  MOTIVO(Nulo)           /* null for an Integer or Boolean field */                         \
+  MOTIVO(Fracao)         /* a number with a fraction or an exponent for one of those */     \
+  MOTIVO(ObjetoOuLista)  /* an object or an array, which no field takes */                  \
+  MOTIVO(TextoSemNumero) /* a string whose content reads as no number or boolean */
+
+enum class MotivoParada : std::uint8_t {
+#define QVCONSULTA_ENUMERADOR(motivo) motivo,
+  QVCONSULTA_MOTIVOS_PARADA(QVCONSULTA_ENUMERADOR)
+#undef QVCONSULTA_ENUMERADOR
+};
+
 // Calls visitar(indice, nome, campo) for the fields in declaration order as
 // long as it returns true; says whether it visited them all. The field is
 // writable when `par` is.

@@ -1,6 +1,6 @@
 #include "parametros_teste.h"
 
-#include "Utf8.h"
+#include "qvconsulta/interno/Codificacao.h"
 #include "qvconsulta/uConsulta.h"
 
 namespace qvconsulta::teste {
@@ -42,7 +42,7 @@ std::string Descrever(const TConsultaGeralPar& par) {
     if (valor) texto += std::string(nome) + " ";
   };
   auto textual = [&](const char* nome, const std::u16string& valor) {
-    if (!valor.empty()) texto += std::string(nome) + "=[" + ferramenta::ParaUtf8(valor) + "] ";
+    if (!valor.empty()) texto += std::string(nome) + "=[" + detalhe::ParaUtf8(valor) + "] ";
   };
   inteiro("ConsiderarRevenda", par.ConsiderarRevenda);
   inteiro("EmpresaPadrao", par.EmpresaPadrao);
@@ -75,6 +75,6 @@ std::string Descrever(const TConsultaGeralPar& par) {
   return texto;
 }
 
-std::string Sql(const TConsultaGeralPar& par) { return ferramenta::ParaUtf8(ComporConsulta(par)); }
+std::string Sql(const TConsultaGeralPar& par) { return detalhe::ParaUtf8(ComporConsulta(par)); }
 
 }  // namespace qvconsulta::teste

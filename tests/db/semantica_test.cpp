@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Utf8.h"
+#include "qvconsulta/interno/Codificacao.h"
 #include "bancos.h"
 #include "parametros_teste.h"
 #include "qvconsulta/uConsulta.h"
@@ -878,21 +878,21 @@ std::u16string ComoJson(const TConsultaGeralPar& par) {
   membro("VendaDireta", logico(par.VendaDireta));
   membro("OutrosServicos", logico(par.OutrosServicos));
   membro("OutrosServicosDevolucao", logico(par.OutrosServicosDevolucao));
-  membro("EmpresaRevenda", ferramenta::JsonTexto(par.EmpresaRevenda));
-  membro("Transacoes", ferramenta::JsonTexto(par.Transacoes));
-  membro("BancoDados", ferramenta::JsonTexto(par.BancoDados));
-  membro("LinhasExcluidas", ferramenta::JsonTexto(par.LinhasExcluidas));
-  membro("DeducoesVeiculos", ferramenta::JsonTexto(par.DeducoesVeiculos));
-  membro("Departamento", ferramenta::JsonTexto(par.Departamento));
-  membro("Times", ferramenta::JsonTexto(par.Times));
-  membro("Transacao_DescLivre", ferramenta::JsonTexto(par.Transacao_DescLivre));
-  membro("Transacao_DescLivreDevolucao", ferramenta::JsonTexto(par.Transacao_DescLivreDevolucao));
-  membro("Periodo", ferramenta::JsonTexto(par.Periodo));
-  membro("Periodo2", ferramenta::JsonTexto(par.Periodo2));
-  membro("Periodo3", ferramenta::JsonTexto(par.Periodo3));
+  membro("EmpresaRevenda", detalhe::JsonTextoUtf8(par.EmpresaRevenda));
+  membro("Transacoes", detalhe::JsonTextoUtf8(par.Transacoes));
+  membro("BancoDados", detalhe::JsonTextoUtf8(par.BancoDados));
+  membro("LinhasExcluidas", detalhe::JsonTextoUtf8(par.LinhasExcluidas));
+  membro("DeducoesVeiculos", detalhe::JsonTextoUtf8(par.DeducoesVeiculos));
+  membro("Departamento", detalhe::JsonTextoUtf8(par.Departamento));
+  membro("Times", detalhe::JsonTextoUtf8(par.Times));
+  membro("Transacao_DescLivre", detalhe::JsonTextoUtf8(par.Transacao_DescLivre));
+  membro("Transacao_DescLivreDevolucao", detalhe::JsonTextoUtf8(par.Transacao_DescLivreDevolucao));
+  membro("Periodo", detalhe::JsonTextoUtf8(par.Periodo));
+  membro("Periodo2", detalhe::JsonTextoUtf8(par.Periodo2));
+  membro("Periodo3", detalhe::JsonTextoUtf8(par.Periodo3));
   json += "}";
   std::size_t posicao = 0;
-  return ferramenta::DeUtf8(json, posicao).value();
+  return detalhe::DeUtf8(json, posicao).value();
 }
 
 TEST_F(Semantica, JsonParameterTextGivesTheSameRows) {
@@ -902,9 +902,9 @@ TEST_F(Semantica, JsonParameterTextGivesTheSameRows) {
   std::sort(esperado.begin(), esperado.end());
   for (const Execucao& execucao : Execucoes()) {
     const std::u16string json = ComoJson(execucao.db2 ? NaFormaDB2(par) : par);
-    SCOPED_TRACE(std::string(execucao.banco->Nome()) + ": " + ferramenta::ParaUtf8(json));
+    SCOPED_TRACE(std::string(execucao.banco->Nome()) + ": " + detalhe::ParaUtf8(json));
     ASSERT_EQ(TConsultaGeralPar::FromJson(json), execucao.db2 ? NaFormaDB2(par) : par);
-    EXPECT_EQ(execucao.banco->Consultar(ferramenta::ParaUtf8(ConsultaExecutivaGeral(json))).linhas,
+    EXPECT_EQ(execucao.banco->Consultar(detalhe::ParaUtf8(ConsultaExecutivaGeral(json))).linhas,
               esperado);
   }
   Concluir();

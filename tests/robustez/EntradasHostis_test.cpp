@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Alocacoes.h"
-#include "Utf8.h"
+#include "qvconsulta/interno/Codificacao.h"
 #include "qvconsulta/qvconsulta.h"
 #include "qvconsulta/interno/ValoresJson.h"
 #include "support/RegistroCheio.h"
@@ -29,8 +29,8 @@ using teste::U8;
 // A text for a failure message, as a JSON literal (control characters
 // escaped); long ones cut to their head.
 std::string Amostra(std::u16string_view s) {
-  if (s.size() <= 120) return ferramenta::JsonTexto(s);
-  return ferramenta::JsonTexto(s.substr(0, 120)) + "... (" + std::to_string(s.size()) +
+  if (s.size() <= 120) return detalhe::JsonTextoUtf8(s);
+  return detalhe::JsonTextoUtf8(s.substr(0, 120)) + "... (" + std::to_string(s.size()) +
          " code units)";
 }
 

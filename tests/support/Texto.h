@@ -9,15 +9,15 @@
 #include <string>
 #include <string_view>
 
-#include "Utf8.h"
+#include "qvconsulta/interno/Codificacao.h"
 
 namespace qvconsulta::teste {
 
-inline std::string U8(std::u16string_view s) { return ferramenta::ParaUtf8(s); }
+inline std::string U8(std::u16string_view s) { return detalhe::ParaUtf8(s); }
 
 inline std::u16string U16(std::string_view s) {
   std::size_t pos = 0;
-  auto r = ferramenta::DeUtf8(s, pos);
+  auto r = detalhe::DeUtf8(s, pos);
   if (!r) throw std::runtime_error("test text is not UTF-8");
   return *r;
 }

@@ -15,7 +15,7 @@
 #include <sys/mman.h>
 #endif
 
-#include "Utf8.h"
+#include "qvconsulta/interno/Codificacao.h"
 #include "support/RegistroCheio.h"
 #include "support/Texto.h"
 
@@ -26,7 +26,7 @@ void PrintTo(const TConsultaGeralPar& par, std::ostream* os) {
   VisitarCampos(par, [os](std::u16string_view nome, const auto& v) {
     *os << teste::U8(nome) << '=';
     if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::u16string>) {
-      *os << ferramenta::JsonTexto(v);
+      *os << detalhe::JsonTextoUtf8(v);
     } else {
       *os << +v;
     }

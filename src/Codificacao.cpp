@@ -1,8 +1,9 @@
-#include "Utf8.h"
+// Text between UTF-8 and UTF-16, JSON strings, values quoted for messages.
+#include "qvconsulta/interno/Codificacao.h"
 
 #include <cstdint>
 
-namespace qvconsulta::ferramenta {
+namespace qvconsulta::detalhe {
 namespace {
 
 bool EhAlta(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -144,22 +145,69 @@ void EscritorUtf8::Esvaziar() {
   destino_(std::string_view(buffer_.data(), n));
 }
 
-std::string JsonTexto(std::u16string_view s) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  PorPontos(s, [&out](char32_t c, bool isolado) {
-    if (c == u'"' || c == u'\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || isolado) {
-      out += "\\u";
-      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
-    } else {
-      Codificar(out, c);
+void AnexarJsonTexto(std::u16string& out, std::u16string_view s) {
+  static constexpr char16_t kHex[] = u"0123456789abcdef";
+  out += u'"';
+  // Runs of code units that stand as they are go in whole.
+  std::size_t inicio = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    if (c >= 0x20 && c != u'"' && c != u'\\' && !EhAlta(c) && !EhBaixa(c)) continue;
+    if (EhAlta(c) && i + 1 < s.size() && EhBaixa(s[i + 1])) {
+      ++i;
+      continue;
     }
-  });
-  out += '"';
+    out.append(s.substr(inicio, i - inicio));
+    inicio = i + 1;
+    if (c == u'"' || c == u'\\') {
+      out += u'\\';
+      out += c;
+    } else if (c == u'\n') {
+      out += u"\\n";
+    } else if (c == u'\t') {
+      out += u"\\t";
+    } else if (c == u'\r') {
+      out += u"\\r";
+    } else {
+      out += u"\\u";
+      for (int desloc = 12; desloc >= 0; desloc -= 4) out += kHex[(c >> desloc) & 0xF];
+    }
+  }
+  out.append(s.substr(inicio));
+  out += u'"';
+}
+
+std::u16string JsonTexto(std::u16string_view s) {
+  std::u16string out;
+  out.reserve(s.size() + 2);
+  AnexarJsonTexto(out, s);
   return out;
 }
 
-}  // namespace qvconsulta::ferramenta
+std::string JsonTextoUtf8(std::u16string_view s) { return ParaUtf8(JsonTexto(s)); }
+
+namespace {
+
+// Where a value is cut for a message: kCitacaoMaxima, or one less when that
+// would split a surrogate pair.
+std::size_t Corte(std::u16string_view s) {
+  std::size_t n = kCitacaoMaxima;
+  if (EhBaixa(s[n]) && EhAlta(s[n - 1])) --n;
+  return n;
+}
+
+}  // namespace
+
+std::u16string Trecho(std::u16string_view s) {
+  if (s.size() <= kCitacaoMaxima) return std::u16string(s);
+  return std::u16string(s.substr(0, Corte(s))) + u"...";
+}
+
+std::u16string Citar(std::u16string_view s) {
+  if (s.size() <= kCitacaoMaxima) return JsonTexto(s);
+  std::u16string out = JsonTexto(s.substr(0, Corte(s)));
+  out.insert(out.size() - 1, u"...");
+  return out;
+}
+
+}  // namespace qvconsulta::detalhe

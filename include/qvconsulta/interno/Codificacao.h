@@ -1,16 +1,21 @@
-// UTF-8 and UTF-16 conversions for the command-line tool.
-#ifndef QVCONSULTA_TOOLS_UTF8_H_
-#define QVCONSULTA_TOOLS_UTF8_H_
+// Internal to this repository, not installed: text between UTF-8 and UTF-16,
+// JSON strings, and values quoted for messages. The tool, the C API, the
+// diagnosis and the tests all take these from here.
+#ifndef QVCONSULTA_INTERNO_CODIFICACAO_H_
+#define QVCONSULTA_INTERNO_CODIFICACAO_H_
 
 #include <array>
+#include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
-namespace qvconsulta::ferramenta {
+namespace qvconsulta::detalhe {
 
 // Strict UTF-8 (no overlong forms, no encoded surrogates, nothing above
 // U+10FFFF). On invalid input, nothing, and `posicao` gets the offset of the
@@ -51,10 +56,32 @@ class EscritorUtf8 {
   std::array<char, kTamanhoBuffer> buffer_;
 };
 
-// A JSON string literal: quotes, escapes for the quote, the backslash and
-// every control character, \u escapes for unpaired surrogates, UTF-8 else.
-std::string JsonTexto(std::u16string_view s);
+// `s` as a JSON string literal, appended to `out`: quotes around it, the
+// quote and the backslash escaped, line feed, tab and carriage return as \n,
+// \t and \r, every other control character and every unpaired surrogate as
+// \uXXXX (so that the text survives a trip to UTF-8), the rest as it is.
+void AnexarJsonTexto(std::u16string& out, std::u16string_view s);
+std::u16string JsonTexto(std::u16string_view s);
+// The same literal in UTF-8.
+std::string JsonTextoUtf8(std::u16string_view s);
 
-}  // namespace qvconsulta::ferramenta
+// Values shown in messages are cut to this many code units (never inside a
+// surrogate pair), "..." marking the cut.
+inline constexpr std::size_t kCitacaoMaxima = 60;
+// `s` as it stands, cut short when long.
+std::u16string Trecho(std::u16string_view s);
+// `s` as a JSON string literal, cut short when long ("1.2, 3.4, ...").
+std::u16string Citar(std::u16string_view s);
 
-#endif  // QVCONSULTA_TOOLS_UTF8_H_
+// A whole number in decimal.
+template <class Inteiro>
+  requires std::is_integral_v<Inteiro>
+std::u16string Decimal(Inteiro n) {
+  char digitos[24];
+  const std::to_chars_result r = std::to_chars(digitos, digitos + sizeof digitos, n);
+  return std::u16string(digitos, r.ptr);
+}
+
+}  // namespace qvconsulta::detalhe
+
+#endif  // QVCONSULTA_INTERNO_CODIFICACAO_H_

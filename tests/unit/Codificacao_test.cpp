@@ -1,4 +1,4 @@
-#include "Utf8.h"
+#include "qvconsulta/interno/Codificacao.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace qvconsulta::ferramenta {
+namespace qvconsulta::detalhe {
 namespace {
 
 // Escapes every byte outside printable ASCII, so that a failure shows the bytes.
@@ -108,4 +108,4 @@ TEST(EscritorUtf8, HandsOverFullBuffersAsItGoes) {
 }
 
 }  // namespace
-}  // namespace qvconsulta::ferramenta
+}  // namespace qvconsulta::detalhe

@@ -1,0 +1,114 @@
+// Internal to this repository, not installed: the JSON reader's findings and
+// the mapping of a parameter text onto the record, with what the mapping did,
+// for the composition, the diagnosis, the benchmarks and the fuzz targets.
+#ifndef QVCONSULTA_INTERNO_MAPEAMENTOJSON_H_
+#define QVCONSULTA_INTERNO_MAPEAMENTOJSON_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qvconsulta/uClassesCompartilhadas.h"
+
+namespace qvconsulta::detalhe {
+
+// The record the composition reads: TConsultaGeralPar with its texts as
+// views, so that a record mapped from JSON need not copy its texts out of the
+// parameter text.
+using ParametrosConsulta = TParametrosConsulta<std::u16string_view>;
+
+ParametrosConsulta Vista(const TConsultaGeralPar& par);
+TConsultaGeralPar Copia(const ParametrosConsulta& par);
+
+// A JSON value as the reader delivers it.
+struct ValorJson {
+  enum class Tipo : std::uint8_t {
+    Ausente,  // no member of that name
+    Nulo,
+    Falso,
+    Verdadeiro,
+    Inteiro,  // negative whole number
+    Natural,  // non-negative whole number
+    Real,     // fraction, exponent, or a whole number beyond 64 bits
+    Texto,
+    Objeto,
+    Lista,
+  };
+  Tipo tipo = Tipo::Ausente;
+  std::int64_t inteiro = 0;
+  std::uint64_t natural = 0;
+  double real = 0;
+  std::u16string_view texto;  // into the parameter text or into `proprio`
+  std::u16string proprio;     // a text whose unescaped form is not in the parameter text
+  // Where the value stands in the parameter text: its first code unit and
+  // one past its last.
+  std::size_t inicio = 0, fim = 0;
+};
+
+// What the reader found in a parameter text: the kind of its first value,
+// and for an object, the members that name a field (the last one of a name
+// counts), and the names of the others when asked for.
+struct LeituraJson {
+  RaizParametros raiz = RaizParametros::Nenhuma;
+  // Code units the first value took (0 without one), and where what follows
+  // it starts, past the blanks and comments the reader skips (the text's end
+  // when nothing does).
+  std::size_t consumido = 0;
+  std::size_t resto = 0;
+  // Without a first value: where the reader gave up and why (a sentence in
+  // English).
+  std::size_t posicao_erro = 0;
+  const char* motivo_erro = "";
+  std::array<ValorJson, kNumeroCampos> membros;
+  std::vector<std::u16string> desconhecidos;
+};
+
+// Reads `texto` by the lenient prefix rules (the first complete value
+// counts; comments and trailing commas are accepted; a NUL ends the text).
+// Members read before the text turns out incomplete do not count. Throws
+// std::bad_alloc, also for a text longer than the reader can count.
+void LerJson(std::u16string_view texto, bool anotar_desconhecidos, LeituraJson& leitura);
+
+// What a string's content reads as, read again by the same rules: a scalar
+// kind (Falso, Verdadeiro, Inteiro, Natural, Real) with its value, or
+// Ausente when it reads as no scalar (a string, null, an object or array,
+// nothing). Only `tipo`, `inteiro` and `natural` are set.
+ValorJson LerEscalar(std::u16string_view conteudo);
+
+// Maps a parameter text onto the record. The record's texts may point into
+// `texto` and into this object: both must outlive Parametros().
+class MapeamentoJson {
+ public:
+  // With `anotar_desconhecidos`, the names of members that match no field
+  // are kept in Leitura().desconhecidos.
+  explicit MapeamentoJson(std::u16string_view texto, bool anotar_desconhecidos = false);
+  ~MapeamentoJson();
+  MapeamentoJson(const MapeamentoJson&) = delete;
+  MapeamentoJson& operator=(const MapeamentoJson&) = delete;
+
+  const ParametrosConsulta& Parametros() const { return par_; }
+  const LeituraJson& Leitura() const { return leitura_; }
+
+  // Fields that took a value, counted from the first; kNumeroCampos when the
+  // mapping ran through. When the root is no object, 0.
+  std::size_t CamposMapeados() const { return mapeados_; }
+  // Why the field at CamposMapeados() kept its default: Nenhum when all
+  // mapped or the root is null or no value, RaizNaoObjeto when the root is
+  // another value than an object.
+  MotivoParada Motivo() const { return motivo_; }
+
+ private:
+  void Aplicar();
+
+  LeituraJson leitura_;
+  std::size_t mapeados_ = 0;
+  MotivoParada motivo_ = MotivoParada::Nenhum;
+  ParametrosConsulta par_;
+};
+
+}  // namespace qvconsulta::detalhe
+
+#endif  // QVCONSULTA_INTERNO_MAPEAMENTOJSON_H_
