@@ -59,7 +59,7 @@ std::u16string ComMembros(std::u16string json, std::u16string_view membros) {
 }  // namespace
 
 std::vector<Caso> CasosChamada() {
-  return {{"sem_flags", ParaJson(SemFlags())},
+  return {{"sem_flags", ParametrosEmJson(SemFlags())},
           {"mensal", LerExemplo("mensal.json")},
           {"db2", LerExemplo("db2.json")}};
 }
@@ -87,7 +87,7 @@ std::u16string ListaChavesAspas(std::size_t n) {
 std::u16string JsonComChaves(std::size_t n) {
   TConsultaGeralPar par = SemFlags();
   par.EmpresaRevenda = ListaChaves(n);
-  return ParaJson(par);
+  return ParametrosEmJson(par);
 }
 
 std::u16string JsonComPeriodo(std::size_t n) {
@@ -96,7 +96,7 @@ std::u16string JsonComPeriodo(std::size_t n) {
   par.Periodo.clear();
   while (par.Periodo.size() < n) par.Periodo += kFaixa;
   par.Periodo.resize(n);
-  return ParaJson(par);
+  return ParametrosEmJson(par);
 }
 
 std::vector<Caso> CasosDiagnostico(std::size_t comprimento, std::size_t membros) {
@@ -109,25 +109,6 @@ std::vector<Caso> CasosDiagnostico(std::size_t comprimento, std::size_t membros)
     extras += u",\"Extra" + std::u16string(numero.begin(), numero.end()) + u"\": 0";
   }
   return {{"nome_longo", ComMembros(mensal, longo)}, {"desconhecidos", ComMembros(mensal, extras)}};
-}
-
-std::u16string ParaJson(const TConsultaGeralPar& par) {
-  std::ostringstream json;
-  const char* separador = "{\n";
-  VisitarCampos(par, [&](std::u16string_view nome, const auto& campo) {
-    json << separador << "  " << detalhe::JsonTextoUtf8(nome) << ": ";
-    using Tipo = std::remove_cvref_t<decltype(campo)>;
-    if constexpr (std::is_same_v<Tipo, bool>) {
-      json << (campo ? "true" : "false");
-    } else if constexpr (std::is_same_v<Tipo, std::int32_t>) {
-      json << campo;
-    } else {
-      json << detalhe::JsonTextoUtf8(campo);
-    }
-    separador = ",\n";
-  });
-  json << "\n}\n";
-  return Utf16(json.str());
 }
 
 }  // namespace qvconsulta::bancada

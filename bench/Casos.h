@@ -39,9 +39,6 @@ std::u16string JsonComPeriodo(std::size_t n);
 // of one width and close in length to several fields' ("Extra0000012").
 std::vector<Caso> CasosDiagnostico(std::size_t comprimento, std::size_t membros);
 
-// A parameter text with all 23 members, as a host writes one.
-std::u16string ParaJson(const TConsultaGeralPar& par);
-
 }  // namespace qvconsulta::bancada
 
 #endif  // QVCONSULTA_BENCH_CASOS_H_

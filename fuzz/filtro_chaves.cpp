@@ -11,7 +11,7 @@
 
 #include "Apoio.h"
 #include "qvconsulta/ZebUtils.h"
-#include "unicode_mn.h"
+#include "qvconsulta/interno/unicode_mn.h"
 
 namespace {
 

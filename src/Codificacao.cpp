@@ -186,6 +186,10 @@ std::u16string JsonTexto(std::u16string_view s) {
 
 std::string JsonTextoUtf8(std::u16string_view s) { return ParaUtf8(JsonTexto(s)); }
 
+void AnexarValorJson(std::u16string& out, bool valor) { out += valor ? u"true" : u"false"; }
+void AnexarValorJson(std::u16string& out, std::int32_t valor) { out += Decimal(valor); }
+void AnexarValorJson(std::u16string& out, std::u16string_view valor) { AnexarJsonTexto(out, valor); }
+
 namespace {
 
 // Where a value is cut for a message: kCitacaoMaxima, or one less when that

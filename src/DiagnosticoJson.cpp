@@ -122,14 +122,7 @@ std::u16string DiagnosticoEmJson(const DiagnosticoParametros& d) {
     j += Juntar({u"    {\"name\": ", JsonTexto(nome), u", \"state\": \"", NomeEstado(c.estado),
                  u"\", \"member\": \"", NomeTipo(c.tipo), u"\", \"text\": ",
                  c.tipo == TipoMembro::Ausente ? u"null" : JsonTexto(c.texto), u", \"value\": "});
-    using V = std::decay_t<decltype(valor)>;
-    if constexpr (std::is_same_v<V, bool>) {
-      j += valor ? u"true" : u"false";
-    } else if constexpr (std::is_same_v<V, std::int32_t>) {
-      j += Decimal(valor);
-    } else {
-      j += JsonTexto(valor);
-    }
+    detalhe::AnexarValorJson(j, valor);
     j += ++i < kNumeroCampos ? u"},\n" : u"}\n";
   });
   j += u"  ],\n";

@@ -85,7 +85,7 @@ rapidjson::ParseResult Analisar(Leitor& leitor, FluxoTexto& fluxo, Manipulador& 
 // The blanks and comments kModo makes the reader skip between tokens: space,
 // tab, line feed, carriage return, /* ... */ and // to the line's end. A NUL
 // ends the text.
-std::size_t PularBrancos(std::u16string_view t, std::size_t p) {
+std::size_t PularBrancosJson(std::u16string_view t, std::size_t p) {
   for (;;) {
     while (p < t.size() && (t[p] == u' ' || t[p] == u'\t' || t[p] == u'\n' || t[p] == u'\r')) ++p;
     if (p + 1 < t.size() && t[p] == u'/' && (t[p + 1] == u'*' || t[p + 1] == u'/')) {
@@ -272,11 +272,11 @@ void LerJson(std::u16string_view texto, bool anotar_desconhecidos, LeituraJson& 
     return;
   }
   leitura.consumido = fluxo.Tell();
-  leitura.resto = PularBrancos(texto, leitura.consumido);
+  leitura.resto = PularBrancosJson(texto, leitura.consumido);
   for (ValorJson& v : leitura.membros) {
     if (v.tipo == ValorJson::Tipo::Ausente) continue;
     // From the end of the key: blanks, the colon, blanks.
-    v.inicio = PularBrancos(texto, PularBrancos(texto, v.inicio) + 1);
+    v.inicio = PularBrancosJson(texto, PularBrancosJson(texto, v.inicio) + 1);
   }
 }
 

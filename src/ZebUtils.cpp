@@ -5,7 +5,7 @@
 
 #include "Texto.h"
 #include "ZebUtils_interno.h"
-#include "unicode_mn.h"
+#include "qvconsulta/interno/unicode_mn.h"
 
 namespace qvconsulta {
 namespace detalhe {
@@ -25,7 +25,7 @@ bool EhBaixa(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 }  // namespace
 
 LeitorLista::LeitorLista(std::u16string_view lista) : texto_(lista.substr(0, lista.find(u'\0'))) {
-  PularBrancos();
+  PularBrancosDaLista();
 }
 
 // One step of the scanner: a character (a surrogate pair counting as one)
@@ -53,7 +53,7 @@ std::size_t LeitorLista::Passo(std::size_t pos) const {
   return pos;
 }
 
-void LeitorLista::PularBrancos() {
+void LeitorLista::PularBrancosDaLista() {
   std::size_t p = pos_;
   while (p < texto_.size() && EhBrancoDaLista(texto_[p])) p = Passo(p);
   pos_ = p;
@@ -103,12 +103,12 @@ bool LeitorLista::Proximo(ItemLista& item) {
     item.bruto = texto_.substr(inicio, p - inicio);
   }
 
-  PularBrancos();
+  PularBrancosDaLista();
   if (pos_ < texto_.size() && texto_[pos_] == kVirgula) {
     pos_ = Passo(pos_);
     // A comma that ends the text still closes an empty item behind it.
     if (pos_ >= texto_.size()) item_vazio_final_ = true;
-    PularBrancos();
+    PularBrancosDaLista();
   }
   return true;
 }

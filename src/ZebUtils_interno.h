@@ -53,7 +53,7 @@ class LeitorLista {
 
  private:
   std::size_t Passo(std::size_t pos) const;
-  void PularBrancos();
+  void PularBrancosDaLista();
 
   std::u16string_view texto_;
   std::size_t pos_ = 0;

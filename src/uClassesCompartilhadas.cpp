@@ -6,6 +6,7 @@
 #include <atomic>
 #include <charconv>
 
+#include "qvconsulta/interno/Codificacao.h"
 #include "qvconsulta/interno/MapeamentoJson.h"
 #include "qvconsulta/interno/ValoresJson.h"
 
@@ -155,3 +156,19 @@ TConsultaGeralPar LerParametrosJson(std::u16string_view texto) {
 }
 
 }  // namespace qvconsulta::detalhe
+
+namespace qvconsulta {
+
+std::u16string ParametrosEmJson(const TConsultaGeralPar& par) {
+  std::u16string json = u"{";
+  VisitarCampos(par, [&json](std::u16string_view nome, const auto& valor) {
+    if (json.size() > 1) json += u',';
+    detalhe::AnexarJsonTexto(json, nome);
+    json += u':';
+    detalhe::AnexarValorJson(json, valor);
+  });
+  json += u'}';
+  return json;
+}
+
+}  // namespace qvconsulta

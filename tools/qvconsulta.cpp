@@ -123,26 +123,6 @@ void FecharSaida(tx::EscritorUtf8& saida) {
   if (std::fclose(stdout) != 0) throw FalhaEscrita{ErroOu(EIO)};
 }
 
-void EscreverParametros(tx::EscritorUtf8& saida, const qvconsulta::TConsultaGeralPar& par) {
-  saida.EscreverUtf8("{");
-  bool primeiro = true;
-  qvconsulta::VisitarCampos(par, [&](std::u16string_view nome, const auto& valor) {
-    if (!primeiro) saida.EscreverUtf8(",");
-    primeiro = false;
-    saida.EscreverUtf8(tx::JsonTextoUtf8(nome));
-    saida.EscreverUtf8(":");
-    using V = std::decay_t<decltype(valor)>;
-    if constexpr (std::is_same_v<V, bool>) {
-      saida.EscreverUtf8(valor ? "true" : "false");
-    } else if constexpr (std::is_same_v<V, std::int32_t>) {
-      saida.EscreverUtf8(std::to_string(valor));
-    } else {
-      saida.EscreverUtf8(tx::JsonTextoUtf8(valor));
-    }
-  });
-  saida.EscreverUtf8("}\n");
-}
-
 // Under --strict: what makes the run fail, for standard error; empty when nothing does.
 std::string Estrito(const qvconsulta::DiagnosticoParametros& d) {
   std::size_t avisos = 0;
@@ -228,7 +208,8 @@ int Executar(int argc, char** argv) {
   if (op.params) {
     const qvconsulta::TConsultaGeralPar par = qvconsulta::TConsultaGeralPar::FromJson(*texto);
     texto.reset();
-    EscreverParametros(saida, par);
+    saida.Escrever(qvconsulta::ParametrosEmJson(par));
+    saida.EscreverUtf8("\n");
   } else if (!op.explain) {
     const std::u16string sql = qvconsulta::ConsultaExecutivaGeral(*texto);
     texto.reset();

@@ -181,6 +181,10 @@ bool PercorrerCampos(Par& par, Visitante&& visitar) {
   }(std::make_index_sequence<kNumeroCampos>{});
 }
 
+// The record as one JSON object on one line, its members the fields in
+// declaration order: the text FromJson reads back to the same record.
+std::u16string ParametrosEmJson(const TConsultaGeralPar& par);
+
 // Calls visitar(nome, campo) for every field, in declaration order.
 template <class Texto, class Visitante>
 void VisitarCampos(TParametrosConsulta<Texto>& par, Visitante&& visitar) {

@@ -65,6 +65,11 @@ std::u16string JsonTexto(std::u16string_view s);
 // The same literal in UTF-8.
 std::string JsonTextoUtf8(std::u16string_view s);
 
+// A field's value in JSON: true or false, a decimal number, a string literal.
+void AnexarValorJson(std::u16string& out, bool valor);
+void AnexarValorJson(std::u16string& out, std::int32_t valor);
+void AnexarValorJson(std::u16string& out, std::u16string_view valor);
+
 // Values shown in messages are cut to this many code units (never inside a
 // surrogate pair), "..." marking the cut.
 inline constexpr std::size_t kCitacaoMaxima = 60;

@@ -1,7 +1,8 @@
-// Unicode general category Mn (non-spacing combining marks), from a table
-// generated out of the Unicode data.
-#ifndef QVCONSULTA_SRC_UNICODE_MN_H_
-#define QVCONSULTA_SRC_UNICODE_MN_H_
+// Internal to this repository, not installed: Unicode general category Mn
+// (non-spacing combining marks), from a table generated out of the Unicode
+// data, for the key-list reader and the fuzz target that checks it.
+#ifndef QVCONSULTA_INTERNO_UNICODE_MN_H_
+#define QVCONSULTA_INTERNO_UNICODE_MN_H_
 
 namespace qvconsulta::detalhe {
 
@@ -16,4 +17,4 @@ bool EhMarcaNaoEspacante(char32_t c) noexcept;
 
 }  // namespace qvconsulta::detalhe
 
-#endif  // QVCONSULTA_SRC_UNICODE_MN_H_
+#endif  // QVCONSULTA_INTERNO_UNICODE_MN_H_
