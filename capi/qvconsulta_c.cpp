@@ -12,6 +12,7 @@
 
 #include "qvconsulta/interno/Codificacao.h"
 #include "qvconsulta/qvconsulta.h"
+#include "qvconsulta/versao.h"
 
 namespace {
 
@@ -179,6 +180,6 @@ const char* qvconsulta_mensagem(int status) {
   return "unknown status";
 }
 
-const char* qvconsulta_versao(void) { return QVCONSULTA_VERSAO; }
+const char* qvconsulta_versao(void) { return QVCONSULTA_VERSION_STRING; }
 
 }  // extern "C"

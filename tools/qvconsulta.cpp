@@ -19,6 +19,7 @@
 #include "Explicacao.h"
 #include "qvconsulta/interno/Codificacao.h"
 #include "qvconsulta/qvconsulta.h"
+#include "qvconsulta/versao.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ int Executar(int argc, char** argv) {
       return 0;
     }
     if (a == "--version") {
-      saida.EscreverUtf8("qvconsulta " QVCONSULTA_VERSAO "\n");
+      saida.EscreverUtf8("qvconsulta " QVCONSULTA_VERSION_STRING "\n");
       FecharSaida(saida);
       return 0;
     }

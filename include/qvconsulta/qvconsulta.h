@@ -7,5 +7,6 @@
 #include "qvconsulta/ZebUtils.h"
 #include "qvconsulta/uClassesCompartilhadas.h"
 #include "qvconsulta/uConsulta.h"
+#include "qvconsulta/versao.h"
 
 #endif  // QVCONSULTA_QVCONSULTA_H_

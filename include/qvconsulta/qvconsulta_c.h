@@ -9,6 +9,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "qvconsulta/versao.h"
+
 #if defined(_WIN32)
 #if defined(QVCONSULTA_C_CONSTRUINDO)
 #define QVCONSULTA_C_API __declspec(dllexport)

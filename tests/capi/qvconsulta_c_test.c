@@ -144,7 +144,19 @@ static void Mensagens(void) {
       VERIFICAR(strcmp(m, qvconsulta_mensagem(estados[j])) != 0);
   }
   VERIFICAR(strcmp(qvconsulta_mensagem(-1), qvconsulta_mensagem(99)) == 0);
+}
+
+/* The library's version is the project's, and the headers' macros spell it. */
+static void Versao(void) {
   VERIFICAR(strcmp(qvconsulta_versao(), QVCONSULTA_VERSAO_ESPERADA) == 0);
+  VERIFICAR(strcmp(qvconsulta_versao(), QVCONSULTA_VERSION_STRING) == 0);
+  char partes[64];
+  snprintf(partes, sizeof partes, "%d.%d.%d", QVCONSULTA_VERSION_MAJOR, QVCONSULTA_VERSION_MINOR,
+           QVCONSULTA_VERSION_PATCH);
+  VERIFICAR(strcmp(qvconsulta_versao(), partes) == 0);
+  VERIFICAR(QVCONSULTA_VERSION_NUMBER / 10000 == QVCONSULTA_VERSION_MAJOR &&
+            QVCONSULTA_VERSION_NUMBER / 100 % 100 == QVCONSULTA_VERSION_MINOR &&
+            QVCONSULTA_VERSION_NUMBER % 100 == QVCONSULTA_VERSION_PATCH);
 }
 
 static void Diagnostico(void) {
@@ -182,6 +194,7 @@ int main(void) {
   TextoVazio();
   Erros();
   Mensagens();
+  Versao();
   Diagnostico();
   if (falhas != 0) {
     fprintf(stderr, "%d check(s) failed\n", falhas);
