@@ -2,11 +2,11 @@
 # rules beside each target: the CMake package (find_package(QvConsulta CONFIG)
 # with the targets QvConsulta::core, QvConsulta::QvConsulta,
 # QvConsulta::borlndmm, QvConsulta::qvconsulta_c and QvConsulta::qvconsulta),
-# the pkg-config file of the C API and the Debian packages.
+# the pkg-config files and the Debian packages.
 #
 # Two components: Runtime (the module, the stand-in borlndmm, the C API
 # library and the tool) and Development (headers, the static core, the link
-# name of the C API library, the CMake package and the pkg-config file).
+# name of the C API library, the CMake package and the pkg-config files).
 include(CMakePackageConfigHelpers)
 
 # The names the installed package gives, also for projects that add this one
@@ -37,16 +37,24 @@ install(FILES
   DESTINATION ${_qvconsulta_cmake_dir}
   COMPONENT Development)
 
-# The prefix is found from the file's own place, so the file holds wherever
-# the tree is installed (a --prefix at install time, /usr in the package).
-file(RELATIVE_PATH _qvconsulta_pc_prefix
-  /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-string(REGEX REPLACE "/$" "" _qvconsulta_pc_prefix "${_qvconsulta_pc_prefix}")
-configure_file(${CMAKE_CURRENT_LIST_DIR}/qvconsulta_c.pc.in
-  ${PROJECT_BINARY_DIR}/qvconsulta_c.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/qvconsulta_c.pc
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
-  COMPONENT Development)
+# pkg-config files: qvconsulta (the C++ API) and qvconsulta_c (the C API).
+# For a tree installed under /usr, as in the Debian packages, they name the
+# system's folders, which pkg-config then leaves out of the flags; anywhere
+# else they find the prefix from their own place, so the installed tree may
+# be moved (or installed with another --prefix than the configured one).
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(_qvconsulta_pc_prefix /usr)
+else()
+  file(RELATIVE_PATH _qvconsulta_pc_prefix
+    /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+  string(REGEX REPLACE "/$" "" _qvconsulta_pc_prefix "\${pcfiledir}/${_qvconsulta_pc_prefix}")
+endif()
+foreach(_pc qvconsulta qvconsulta_c)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${_pc}.pc.in ${PROJECT_BINARY_DIR}/${_pc}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${_pc}.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+    COMPONENT Development)
+endforeach()
 
 # Debian packages: qvconsulta (Runtime) and qvconsulta-dev (Development).
 set(CPACK_PACKAGE_NAME qvconsulta)

@@ -26,6 +26,7 @@ set(_esperados
   ${LIBDIR}/libqvconsulta_c.so.1
   ${LIBDIR}/libqvconsulta_c.so.${VERSAO}
   ${LIBDIR}/libqvconsulta_core.a
+  ${LIBDIR}/pkgconfig/qvconsulta.pc
   ${LIBDIR}/pkgconfig/qvconsulta_c.pc
   ${_cmake}/QvConsultaConfig.cmake
   ${_cmake}/QvConsultaConfigVersion.cmake

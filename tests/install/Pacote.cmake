@@ -92,7 +92,7 @@ set(_lib usr/${LIBDIR})
 comparar(${_execucao} "usr/bin/qvconsulta;${_lib}/libQvConsulta.so;${_lib}/libborlndmm.so;${_lib}/libqvconsulta_c.so.1;${_lib}/libqvconsulta_c.so.${VERSAO}")
 set(_cmake ${_lib}/cmake/QvConsulta)
 set(_dev usr/include/borlndmm/borlndmm_standin.h ${_lib}/libqvconsulta_c.so
-  ${_lib}/libqvconsulta_core.a ${_lib}/pkgconfig/qvconsulta_c.pc
+  ${_lib}/libqvconsulta_core.a ${_lib}/pkgconfig/qvconsulta.pc ${_lib}/pkgconfig/qvconsulta_c.pc
   ${_cmake}/QvConsultaConfig.cmake ${_cmake}/QvConsultaConfigVersion.cmake
   ${_cmake}/QvConsultaTargets.cmake)
 foreach(_h IN LISTS CABECALHOS)
