@@ -1,4 +1,4 @@
-// Parameter texts for the benchmarks, from the shipped examples.
+// Parameter texts for the benchmarks, from the golden cases.
 #include "Casos.h"
 
 #include <cstdint>
@@ -22,15 +22,15 @@ std::u16string Utf16(std::string_view utf8) {
   return *s;
 }
 
-std::u16string LerExemplo(const char* arquivo) {
-  const std::string caminho = std::string(QVCONSULTA_EXEMPLOS_DIR) + "/" + arquivo;
+std::u16string LerCaso(const char* arquivo) {
+  const std::string caminho = std::string(QVCONSULTA_GOLDEN_DIR) + "/" + arquivo;
   std::ifstream f(caminho, std::ios::binary);
   if (!f) throw std::runtime_error("cannot read " + caminho);
   return Utf16(std::string(std::istreambuf_iterator<char>(f), {}));
 }
 
 TConsultaGeralPar SemFlags() {
-  TConsultaGeralPar par = TConsultaGeralPar::FromJson(LerExemplo("mensal.json"));
+  TConsultaGeralPar par = TConsultaGeralPar::FromJson(LerCaso("mensal.json"));
   par.VendasInternas = false;
   par.Separa_Val_Industrializacao = false;
   par.nf_honda = false;
@@ -60,8 +60,8 @@ std::u16string ComMembros(std::u16string json, std::u16string_view membros) {
 
 std::vector<Caso> CasosChamada() {
   return {{"sem_flags", ParametrosEmJson(SemFlags())},
-          {"mensal", LerExemplo("mensal.json")},
-          {"db2", LerExemplo("db2.json")}};
+          {"mensal", LerCaso("mensal.json")},
+          {"db2", LerCaso("db2.json")}};
 }
 
 std::u16string ListaChaves(std::size_t n) {
@@ -91,7 +91,7 @@ std::u16string JsonComChaves(std::size_t n) {
 }
 
 std::u16string JsonComPeriodo(std::size_t n) {
-  TConsultaGeralPar par = TConsultaGeralPar::FromJson(LerExemplo("mensal.json"));
+  TConsultaGeralPar par = TConsultaGeralPar::FromJson(LerCaso("mensal.json"));
   constexpr std::u16string_view kFaixa = u"'2024-03-01' and '2024-03-31' ";
   par.Periodo.clear();
   while (par.Periodo.size() < n) par.Periodo += kFaixa;

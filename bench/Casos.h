@@ -15,10 +15,10 @@ struct Caso {
   std::u16string json;
 };
 
-// The calls a host makes every month: "mensal" is examples/mensal.json (every
+// The calls a host makes every month: "mensal" is tests/golden/mensal.json (every
 // branch, with company, department and team lists); "sem_flags" is the same
 // text with every flag off (the three branches that are always present);
-// "db2" is examples/db2.json (the vehicle branch's DB2 form).
+// "db2" is tests/golden/db2.json (the vehicle branch's DB2 form).
 std::vector<Caso> CasosChamada();
 
 // A list of `n` company.branch keys, all of the same width ("123.45"), so

@@ -1,0 +1,78 @@
+# The README's diagnosis example ("### An example") against the tool: its
+# JSON block is EXEMPLO, byte for byte; the next block is what --explain
+# prints for it; the third, the warnings of the same text with VendaDireta
+# true; and with "Periodo" spelled so and no trailing comma, --strict exits
+# with 0.
+#   cmake -DPROGRAMA=<qvconsulta> -DLEIAME=README.md -DEXEMPLO=<com_avisos.json>
+#         -DTEMP=<dir> -P Leiame.cmake
+file(READ ${LEIAME} _leiame)
+string(FIND "${_leiame}" "\n### An example\n" _inicio)
+if(_inicio EQUAL -1)
+  message(FATAL_ERROR "${LEIAME} has no section \"### An example\"")
+endif()
+string(SUBSTRING "${_leiame}" ${_inicio} -1 _secao)
+string(FIND "${_secao}" "\n## " _fim)
+string(SUBSTRING "${_secao}" 0 ${_fim} _secao)
+
+# The section's fenced blocks, in order: _bloco0, _bloco1, ...
+set(_n 0)
+set(_resto "${_secao}")
+while(_resto MATCHES "\n```[a-z]*\n")
+  string(FIND "${_resto}" "${CMAKE_MATCH_0}" _abre)
+  string(LENGTH "${CMAKE_MATCH_0}" _marca)
+  math(EXPR _abre "${_abre} + ${_marca}")
+  string(SUBSTRING "${_resto}" ${_abre} -1 _resto)
+  string(FIND "${_resto}" "```\n" _fecha)
+  string(SUBSTRING "${_resto}" 0 ${_fecha} _bloco${_n})
+  math(EXPR _fecha "${_fecha} + 3")
+  string(SUBSTRING "${_resto}" ${_fecha} -1 _resto)
+  math(EXPR _n "${_n} + 1")
+endwhile()
+if(_n LESS 3)
+  message(FATAL_ERROR "the README's example has ${_n} code blocks, not the text, its --explain output and the warnings after the fix")
+endif()
+set(_texto "${_bloco0}")
+set(_explicacao "${_bloco1}")
+set(_avisos "${_bloco2}")
+
+set(_falhas "")
+file(READ ${EXEMPLO} _exemplo)
+if(NOT _texto STREQUAL _exemplo)
+  string(APPEND _falhas "the README's example text is not ${EXEMPLO}\n")
+endif()
+
+macro(rodar _arquivo)
+  execute_process(COMMAND ${PROGRAMA} ${ARGN} ${_arquivo}
+    OUTPUT_VARIABLE _saida ERROR_VARIABLE _erro RESULT_VARIABLE _estado)
+endmacro()
+
+rodar(${EXEMPLO} --explain)
+if(NOT _estado EQUAL 0 OR NOT _saida STREQUAL _explicacao)
+  string(APPEND _falhas "qvconsulta --explain ${EXEMPLO} (exit ${_estado}) prints, unlike the README:\n${_saida}${_erro}\n")
+endif()
+
+string(REPLACE "\"VendaDireta\": \"sim\"" "\"VendaDireta\": true" _corrigido "${_exemplo}")
+file(WRITE ${TEMP}/venda_direta.json "${_corrigido}")
+rodar(${TEMP}/venda_direta.json --explain)
+string(FIND "${_saida}" "\nWarnings: " _posicao)
+if(_posicao EQUAL -1)
+  set(_depois "${_saida}")
+else()
+  math(EXPR _posicao "${_posicao} + 1")
+  string(SUBSTRING "${_saida}" ${_posicao} -1 _depois)
+endif()
+if(_corrigido STREQUAL _exemplo OR NOT _depois STREQUAL _avisos)
+  string(APPEND _falhas "with VendaDireta true the warnings are, unlike the README:\n${_depois}\n")
+endif()
+
+string(REPLACE "\"periodo\"" "\"Periodo\"" _limpo "${_corrigido}")
+string(REPLACE "\"1.1, 1.2,\"" "\"1.1, 1.2\"" _limpo "${_limpo}")
+file(WRITE ${TEMP}/limpo.json "${_limpo}")
+rodar(${TEMP}/limpo.json --strict)
+if(NOT _estado EQUAL 0)
+  string(APPEND _falhas "with \"Periodo\" and no trailing comma, --strict exits with ${_estado}:\n${_erro}\n")
+endif()
+
+if(_falhas)
+  message(FATAL_ERROR "${_falhas}")
+endif()
