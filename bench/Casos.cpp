@@ -100,7 +100,7 @@ std::u16string JsonComPeriodo(std::size_t n) {
 }
 
 std::vector<Caso> CasosDiagnostico(std::size_t comprimento, std::size_t membros) {
-  const std::u16string mensal = LerExemplo("mensal.json");
+  const std::u16string mensal = LerCaso("mensal.json");
   std::u16string longo = u",\"" + std::u16string(comprimento, u'x') + u"\": 1";
   std::u16string extras;
   for (std::size_t i = 0; i < membros; ++i) {

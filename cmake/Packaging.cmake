@@ -56,29 +56,11 @@ foreach(_pc qvconsulta qvconsulta_c)
     COMPONENT Development)
 endforeach()
 
-# Debian packages: qvconsulta (Runtime) and qvconsulta-dev (Development).
+# Packages of the two components; cmake/Debian.cmake makes them the Debian
+# packages in a tree configured for them.
 set(CPACK_PACKAGE_NAME qvconsulta)
 set(CPACK_PACKAGE_VENDOR "QvConsulta")
-set(CPACK_PACKAGE_CONTACT "QvConsulta maintainers <qvconsulta@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-  "SQL of the executive general sales query of a dealership management system")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Composes the SQL text of the executive general sales report from a JSON\
- parameter text: the module QvConsulta with its export DLLConsultaExecutivaGeral,\
- the stand-in shared memory manager borlndmm, the C API library qvconsulta_c and\
- the command-line tool qvconsulta.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# Shipped without debug information, as Debian ships its binaries.
-set(CPACK_STRIP_FILES ON)
-set(CPACK_COMPONENTS_ALL Runtime Development)
-set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME qvconsulta)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
-# The run-time dependencies (libc6, libstdc++6, libgcc-s1) are read from the
-# binaries by dpkg-shlibdeps; the package's own libraries resolve inside it.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME qvconsulta-dev)
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "qvconsulta (= ${PROJECT_VERSION})")
+if(QVCONSULTA_DEBIAN)
+  include(${CMAKE_CURRENT_LIST_DIR}/Debian.cmake)
+endif()
 include(CPack)

@@ -1,11 +1,14 @@
-# Builds the Debian packages with CPack and checks them as a machine would get
-# them: their control fields and contents (dpkg-deb), then, unpacked into a
-# root of their own (dpkg -x), the tool composes a query, the module finds its
-# borlndmm inside that root and the pkg-config file points into it.
-#   cmake -DCPACK=<cpack> -DCONFIGURACAO=<build>/CPackConfig.cmake -DSAIDA=<dir>
-#         -DVERSAO=<x.y.z> -DLIBDIR=lib -DCABECALHOS=<qvconsulta/a.h;...>
-#         -DPASCAL=<share/qvconsulta/pascal/A.pas;...>
-#         -DPARAMETROS=<json> -DESPERADO=<sql> -P Pacote.cmake
+# Builds the Debian packages as `cpack --preset deb` does, from a build of
+# the deb preset, and checks them as a machine would get them: their control
+# fields and contents (dpkg-deb), lintian, then, unpacked into a root of their
+# own (dpkg -x), the tool composes a query, the module finds its borlndmm
+# inside that root, the pkg-config files name the system's folders, and the
+# examples of a C and a C++ host build against the root and run.
+#   cmake -DFONTE=<source> -DCPACK=<cpack> -DSAIDA=<dir> -DVERSAO=<x.y.z>
+#         -DCABECALHOS=<qvconsulta/a.h;...> -DPASCAL=<share/qvconsulta/pascal/A.pas;...>
+#         -DPARAMETROS=<json> -DESPERADO=<sql>
+#         -DGERADOR=... -DCONFIG=... -DC_COMPILADOR=... -DCXX_COMPILADOR=...
+#         -P Pacote.cmake
 set(_falhas "")
 macro(executar)
   execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE _saida ERROR_VARIABLE _erro
@@ -15,19 +18,42 @@ macro(executar)
   endif()
 endmacro()
 
-file(REMOVE_RECURSE ${SAIDA})
-executar(${CPACK} -G DEB --config ${CONFIGURACAO} -B ${SAIDA})
-
-execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE _arq
-  OUTPUT_STRIP_TRAILING_WHITESPACE)
-set(_execucao ${SAIDA}/qvconsulta_${VERSAO}_${_arq}.deb)
-set(_desenvolvimento ${SAIDA}/qvconsulta-dev_${VERSAO}_${_arq}.deb)
-file(GLOB _pacotes ${SAIDA}/*.deb)
-list(SORT _pacotes)
-set(_esperados ${_desenvolvimento} ${_execucao})
-if(NOT _pacotes STREQUAL _esperados)
-  message(FATAL_ERROR "packages made: ${_pacotes}\nexpected: ${_esperados}")
+find_program(_lintian lintian)
+if(NOT _lintian)
+  message(FATAL_ERROR "lintian is not installed (scripts/deps.sh test installs it)")
 endif()
+
+file(REMOVE_RECURSE ${SAIDA})
+set(_construcao ${SAIDA}/construcao)
+execute_process(COMMAND ${CMAKE_COMMAND} --preset deb -B ${_construcao}
+  WORKING_DIRECTORY ${FONTE} OUTPUT_VARIABLE _saida ERROR_VARIABLE _erro RESULT_VARIABLE _estado)
+if(NOT _estado EQUAL 0)
+  message(FATAL_ERROR "cmake --preset deb failed (${_estado}):\n${_saida}\n${_erro}")
+endif()
+executar(${CMAKE_COMMAND} --build ${_construcao} --parallel 4)
+executar(${CPACK} -G DEB --config ${_construcao}/CPackConfig.cmake -B ${SAIDA})
+
+# Libraries in the multiarch folder.
+executar(dpkg-architecture -qDEB_HOST_MULTIARCH)
+string(STRIP "${_saida}" _multiarch)
+file(STRINGS ${_construcao}/CMakeCache.txt _libdir REGEX "^CMAKE_INSTALL_LIBDIR:")
+string(REGEX REPLACE "^[^=]*=" "" _libdir "${_libdir}")
+if(NOT _libdir STREQUAL "lib/${_multiarch}")
+  message(FATAL_ERROR "the package build installs its libraries in ${_libdir}, not lib/${_multiarch}")
+endif()
+set(_lib usr/${_libdir})
+
+executar(dpkg --print-architecture)
+string(STRIP "${_saida}" _arq)
+file(GLOB _pacotes RELATIVE ${SAIDA} ${SAIDA}/*.deb)
+list(SORT _pacotes)
+if(NOT _pacotes MATCHES "^qvconsulta-dev_${VERSAO}-[^_;]+_${_arq}\\.deb;qvconsulta_${VERSAO}-[^_;]+_${_arq}\\.deb$")
+  message(FATAL_ERROR "packages made: ${_pacotes}\nexpected qvconsulta and qvconsulta-dev ${VERSAO}-<revision>")
+endif()
+list(GET _pacotes 0 _desenvolvimento)
+list(GET _pacotes 1 _execucao)
+set(_desenvolvimento ${SAIDA}/${_desenvolvimento})
+set(_execucao ${SAIDA}/${_execucao})
 
 # Control fields: the run-time package depends on the C and C++ run-times
 # its binaries link (read by dpkg-shlibdeps) and on nothing of the
@@ -41,8 +67,9 @@ function(campo _deb _nome _var)
   set(${_var} "${_valor}" PARENT_SCOPE)
 endfunction()
 campo(${_execucao} Package _nome)
+campo(${_execucao} Version _versao)
 campo(${_execucao} Depends _dependencias)
-message(STATUS "${_nome}: Depends: ${_dependencias}")
+message(STATUS "${_nome} ${_versao}: Depends: ${_dependencias}")
 foreach(_d "libc6 (>= " "libstdc++6 (>= " "libgcc-s1 (>= ")
   string(FIND "${_dependencias}" "${_d}" _posicao)
   if(_posicao EQUAL -1)
@@ -58,8 +85,12 @@ message(STATUS "${_nome_dev}: Depends: ${_dependencias_dev}")
 if(NOT _nome STREQUAL "qvconsulta" OR NOT _nome_dev STREQUAL "qvconsulta-dev")
   string(APPEND _falhas "package names: ${_nome}, ${_nome_dev}\n")
 endif()
-if(NOT _dependencias_dev STREQUAL "qvconsulta (= ${VERSAO})")
+if(NOT _dependencias_dev STREQUAL "qvconsulta (= ${_versao})")
   string(APPEND _falhas "qvconsulta-dev depends on: ${_dependencias_dev}\n")
+endif()
+campo(${_execucao} Maintainer _mantenedor)
+if(_mantenedor MATCHES "@localhost>$" OR NOT _mantenedor MATCHES "^[^<]+ <[^@>]+@[^@>]+\\.[a-z]+>$")
+  string(APPEND _falhas "Maintainer: ${_mantenedor}\n")
 endif()
 
 # Contents, files and links (directories left out).
@@ -88,22 +119,39 @@ macro(comparar _deb _esperado)
     string(APPEND _falhas "${_deb} holds:\n  ${_obtido}\nexpected:\n  ${_e}\n")
   endif()
 endmacro()
-set(_lib usr/${LIBDIR})
-comparar(${_execucao} "usr/bin/qvconsulta;${_lib}/libQvConsulta.so;${_lib}/libborlndmm.so;${_lib}/libqvconsulta_c.so.1;${_lib}/libqvconsulta_c.so.${VERSAO}")
+# Debian's files of a package: copyright, changelog, lintian overrides.
+macro(debian _pacote _var)
+  list(APPEND ${_var} usr/share/doc/${_pacote}/copyright
+    usr/share/doc/${_pacote}/changelog.Debian.gz usr/share/lintian/overrides/${_pacote})
+endmacro()
+set(_run usr/bin/qvconsulta ${_lib}/libQvConsulta.so ${_lib}/libborlndmm.so
+  ${_lib}/libqvconsulta_c.so.1 ${_lib}/libqvconsulta_c.so.${VERSAO}
+  usr/share/doc/qvconsulta/changelog.gz)
+debian(qvconsulta _run)
+comparar(${_execucao} "${_run}")
 set(_cmake ${_lib}/cmake/QvConsulta)
 set(_dev usr/include/borlndmm/borlndmm_standin.h ${_lib}/libqvconsulta_c.so
   ${_lib}/libqvconsulta_core.a ${_lib}/pkgconfig/qvconsulta.pc ${_lib}/pkgconfig/qvconsulta_c.pc
   ${_cmake}/QvConsultaConfig.cmake ${_cmake}/QvConsultaConfigVersion.cmake
-  ${_cmake}/QvConsultaTargets.cmake)
+  ${_cmake}/QvConsultaTargets.cmake ${_cmake}/QvConsultaTargets-release.cmake)
 foreach(_h IN LISTS CABECALHOS)
   list(APPEND _dev usr/include/${_h})
 endforeach()
 foreach(_u IN LISTS PASCAL)
   list(APPEND _dev usr/${_u})
 endforeach()
-conteudo(${_desenvolvimento} _obtido_dev)
-list(FILTER _obtido_dev INCLUDE REGEX "/QvConsultaTargets-[a-z]+\\.cmake$")
-comparar(${_desenvolvimento} "${_dev};${_obtido_dev}")
+debian(qvconsulta-dev _dev)
+comparar(${_desenvolvimento} "${_dev}")
+
+# lintian: no error, and no warning that the packages' overrides do not
+# explain.
+execute_process(COMMAND ${_lintian} --fail-on error,warning --display-info
+    ${_execucao} ${_desenvolvimento}
+  OUTPUT_VARIABLE _saida ERROR_VARIABLE _erro RESULT_VARIABLE _estado)
+message(STATUS "lintian (exit ${_estado}):\n${_saida}")
+if(NOT _estado EQUAL 0)
+  string(APPEND _falhas "lintian fails the packages (exit ${_estado}):\n${_saida}\n${_erro}\n")
+endif()
 
 # Unpacked into a root of its own.
 set(_raiz ${SAIDA}/raiz)
@@ -123,17 +171,42 @@ if(_posicao EQUAL -1)
   string(APPEND _falhas "the packaged module does not find its borlndmm:\n${_saida}\n")
 endif()
 
+# The .pc files name /usr and its folders, which pkg-config leaves out of the
+# flags, and those folders hold what they promise.
 set(ENV{PKG_CONFIG_PATH} ${_raiz}/${_lib}/pkgconfig)
-executar(pkg-config --libs qvconsulta_c)
-if(NOT _saida MATCHES "^-L([^ ]+) -lqvconsulta_c")
-  string(APPEND _falhas "pkg-config --libs qvconsulta_c gave: ${_saida}\n")
-else()
-  file(REAL_PATH ${CMAKE_MATCH_1} _libdir)
-  file(REAL_PATH ${_raiz}/${_lib} _libdir_esperado)
-  if(NOT _libdir STREQUAL _libdir_esperado)
-    string(APPEND _falhas "pkg-config points to ${_libdir}, not into the package\n")
+foreach(_pc _cflags _libs _cabecalho _biblioteca IN ZIP_LISTS
+    "qvconsulta;qvconsulta_c" "-std=c++20;" "-lqvconsulta_core;-lqvconsulta_c"
+    "qvconsulta/qvconsulta.h;qvconsulta/qvconsulta_c.h"
+    "libqvconsulta_core.a;libqvconsulta_c.so")
+  executar(pkg-config --variable=prefix --variable=includedir --variable=libdir ${_pc})
+  string(STRIP "${_saida}" _pastas)
+  if(NOT _pastas STREQUAL "/usr /usr/include /usr/${_libdir}")
+    string(APPEND _falhas "${_pc}.pc names prefix, includedir and libdir ${_pastas}\n")
   endif()
-endif()
+  executar(pkg-config --cflags --libs ${_pc})
+  string(STRIP "${_saida}" _flags)
+  string(STRIP "${_cflags} ${_libs}" _flags_esperadas)
+  if(NOT _flags STREQUAL _flags_esperadas)
+    string(APPEND _falhas "pkg-config --cflags --libs ${_pc} gives \"${_flags}\", not \"${_flags_esperadas}\"\n")
+  endif()
+  if(NOT EXISTS ${_raiz}/usr/include/${_cabecalho} OR NOT EXISTS ${_raiz}/${_lib}/${_biblioteca})
+    string(APPEND _falhas "the packages hold no ${_cabecalho} or ${_lib}/${_biblioteca}\n")
+  endif()
+endforeach()
+unset(ENV{PKG_CONFIG_PATH})
+
+# The examples of a C and a C++ host, built against the unpacked packages.
+foreach(_linguagem c cpp)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DFONTE=${FONTE}/examples/${_linguagem}
+      -DBINARIO=${SAIDA}/exemplo-${_linguagem} -DPREFIXO=${_raiz}/usr
+      -DGERADOR=${GERADOR} -DCONFIG=${CONFIG} -DC_COMPILADOR=${C_COMPILADOR}
+      -DCXX_COMPILADOR=${CXX_COMPILADOR} -DPARAMETROS=${PARAMETROS} -DESPERADO=${ESPERADO}
+      -DPROGRAMA=compor -P ${CMAKE_CURRENT_LIST_DIR}/Consumidor.cmake
+    OUTPUT_VARIABLE _saida ERROR_VARIABLE _erro RESULT_VARIABLE _estado)
+  if(NOT _estado EQUAL 0)
+    string(APPEND _falhas "examples/${_linguagem} against the packages:\n${_saida}${_erro}\n")
+  endif()
+endforeach()
 
 if(_falhas)
   message(FATAL_ERROR "${_falhas}")
