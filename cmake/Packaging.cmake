@@ -56,6 +56,13 @@ foreach(_pc qvconsulta qvconsulta_c)
     COMPONENT Development)
 endforeach()
 
+# The licence goes with the installed files; the Debian packages carry it in
+# their copyright file instead.
+if(NOT QVCONSULTA_DEBIAN)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
+    COMPONENT Runtime)
+endif()
+
 # Packages of the two components; cmake/Debian.cmake makes them the Debian
 # packages in a tree configured for them.
 set(CPACK_PACKAGE_NAME qvconsulta)

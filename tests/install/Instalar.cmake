@@ -1,7 +1,7 @@
 # Installs the build tree CONSTRUCAO into a fresh PREFIXO and checks the
 # installed tree: exactly these files, no fewer and no more.
 #   cmake -DCONSTRUCAO=<build> -DPREFIXO=<dir> -DCONFIG=<config> -DVERSAO=<x.y.z>
-#         -DLIBDIR=lib -DBINDIR=bin -DINCLUDEDIR=include
+#         -DLIBDIR=lib -DBINDIR=bin -DINCLUDEDIR=include -DDOCDIR=share/doc/QvConsulta
 #         -DCABECALHOS=<qvconsulta/a.h;...> -DPASCAL=<share/qvconsulta/pascal/A.pas;...>
 #         -P Instalar.cmake
 file(REMOVE_RECURSE ${PREFIXO})
@@ -19,6 +19,7 @@ string(TOLOWER "${CONFIG}" _config)
 set(_cmake ${LIBDIR}/cmake/QvConsulta)
 set(_esperados
   ${BINDIR}/qvconsulta
+  ${DOCDIR}/LICENSE
   ${INCLUDEDIR}/borlndmm/borlndmm_standin.h
   ${LIBDIR}/libQvConsulta.so
   ${LIBDIR}/libborlndmm.so
