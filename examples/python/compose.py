@@ -1,69 +1,51 @@
 #!/usr/bin/env python3
-"""Composes the executive general query through QvConsulta's C interface.
+"""Composes the executive general query of a JSON parameter file with the
+qvconsulta Python package (python/ in this repository).
 
-usage: compose.py LIBRARY [PARAMETERS]
+usage: compose.py [PARAMETERS]
 
-LIBRARY is the C interface's shared library (libqvconsulta_c.so, or
-libqvconsulta_c.dll on Windows); PARAMETERS a JSON parameter file (standard
-input when missing). Prints the query on standard output, and the diagnosis'
-warnings and notes, if any, on standard error.
+PARAMETERS is a JSON parameter file in UTF-8 (standard input when missing).
+Prints the query on standard output and the diagnosis' warnings, if any, on
+standard error. The package finds the C API library by itself once it is
+installed (the Debian package), or where QVCONSULTA_LIB says.
 """
-import ctypes
-import json
 import sys
 
-QVCONSULTA_OK = 0
-
-
-class QvConsulta:
-    def __init__(self, caminho):
-        self._lib = ctypes.CDLL(caminho)
-        saida = [ctypes.c_char_p, ctypes.c_size_t,
-                 ctypes.POINTER(ctypes.c_void_p), ctypes.POINTER(ctypes.c_size_t)]
-        for nome in ("qvconsulta_compor_utf8", "qvconsulta_diagnosticar_utf8"):
-            funcao = getattr(self._lib, nome)
-            funcao.argtypes = saida
-            funcao.restype = ctypes.c_int
-        self._lib.qvconsulta_liberar.argtypes = [ctypes.c_void_p]
-        self._lib.qvconsulta_liberar.restype = None
-        self._lib.qvconsulta_mensagem.argtypes = [ctypes.c_int]
-        self._lib.qvconsulta_mensagem.restype = ctypes.c_char_p
-
-    def _chamar(self, funcao, parametros):
-        dados = parametros.encode("utf-8")
-        texto = ctypes.c_void_p()
-        tamanho = ctypes.c_size_t()
-        estado = funcao(dados, len(dados), ctypes.byref(texto), ctypes.byref(tamanho))
-        if estado != QVCONSULTA_OK:
-            raise RuntimeError(self._lib.qvconsulta_mensagem(estado).decode())
-        try:
-            return ctypes.string_at(texto, tamanho.value).decode("utf-8")
-        finally:
-            # The library allocated the text: only it may release it.
-            self._lib.qvconsulta_liberar(texto)
-
-    def compor(self, parametros):
-        """The SQL query for a JSON parameter text."""
-        return self._chamar(self._lib.qvconsulta_compor_utf8, parametros)
-
-    def diagnosticar(self, parametros):
-        """The diagnosis of a JSON parameter text, as a dict."""
-        return json.loads(self._chamar(self._lib.qvconsulta_diagnosticar_utf8, parametros))
+try:
+    import qvconsulta
+except ImportError:
+    sys.exit("compose.py: the qvconsulta package is missing: install it "
+             "(pip install ./python) or run with PYTHONPATH=python")
 
 
 def main(argv):
-    if len(argv) not in (2, 3):
+    if len(argv) > 2:
         sys.stderr.write(__doc__)
         return 2
-    qv = QvConsulta(argv[1])
-    if len(argv) == 3:
-        with open(argv[2], encoding="utf-8") as f:
-            parametros = f.read()
-    else:
-        parametros = sys.stdin.read()
-    sys.stdout.write(qv.compor(parametros) + "\n")
-    for aviso in qv.diagnosticar(parametros)["warnings"]:
-        sys.stderr.write(f"{aviso['severity']}: {aviso['message']}\n")
+    nome = argv[1] if len(argv) == 2 else "-"
+    try:
+        texto = qvconsulta.read_parameters(sys.stdin.buffer if nome == "-" else nome)
+    except OSError as e:
+        print(f"compose.py: cannot read '{nome}': {e.strerror or e}", file=sys.stderr)
+        return 2
+    except qvconsulta.InvalidTextError as e:
+        print(f"compose.py: {e}", file=sys.stderr)
+        return 2
+
+    try:
+        sql = qvconsulta.compose(texto)
+        diagnostico = qvconsulta.diagnose(texto)
+    except (qvconsulta.Error, MemoryError) as e:
+        print(f"compose.py: {e}", file=sys.stderr)
+        return 1
+    try:
+        print(sql, flush=True)
+    except OSError as e:
+        print(f"compose.py: cannot write the query: {e.strerror or e}", file=sys.stderr)
+        return 1
+    for aviso in diagnostico["warnings"]:
+        if aviso["severity"] == "warning":
+            print(f"warning: {aviso['message']}", file=sys.stderr)
     return 0
 
 
