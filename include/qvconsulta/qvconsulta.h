@@ -1,4 +1,5 @@
-// The QvConsulta C++ API.
+/// @file
+/// The QvConsulta C++ API.
 #ifndef QVCONSULTA_QVCONSULTA_H_
 #define QVCONSULTA_QVCONSULTA_H_
 

@@ -1,4 +1,5 @@
-/* QvConsulta for hosts in any language (C, Python through ctypes, ...):
+/** @file
+   QvConsulta for hosts in any language (C, Python through ctypes, ...):
    plain functions over UTF-8 or UTF-16 buffers. Results come in buffers the
    library allocates and qvconsulta_liberar releases; failures come as a
    status code, never as an exception or an abort. Every function may be
@@ -25,17 +26,17 @@
 extern "C" {
 #endif
 
-/* What a call returns. */
+/** What a call returns. */
 enum {
   QVCONSULTA_OK = 0,
-  QVCONSULTA_ARGUMENTO_INVALIDO = 1, /* a null pointer where the call needs one */
-  QVCONSULTA_UTF8_INVALIDO = 2,      /* the parameter text is not valid UTF-8 */
-  QVCONSULTA_SEM_MEMORIA = 3,        /* memory ran out, or a text would be longer than this
+  QVCONSULTA_ARGUMENTO_INVALIDO = 1, /**< a null pointer where the call needs one */
+  QVCONSULTA_UTF8_INVALIDO = 2,      /**< the parameter text is not valid UTF-8 */
+  QVCONSULTA_SEM_MEMORIA = 3,        /**< memory ran out, or a text would be longer than this
                                         build can hold; nothing is left allocated */
-  QVCONSULTA_ERRO_INTERNO = 4        /* a failure the library did not expect */
+  QVCONSULTA_ERRO_INTERNO = 4        /**< a failure the library did not expect */
 };
 
-/* Composes the executive general query from the JSON parameter text
+/** Composes the executive general query from the JSON parameter text
    `parametros` of `tamanho` bytes of UTF-8 (NULL with 0 is the empty text).
    The text's content never makes the call fail: the mapping reads what it
    can, as the module does. On QVCONSULTA_OK, *sql receives the query as
@@ -45,12 +46,12 @@ enum {
 QVCONSULTA_C_API int qvconsulta_compor_utf8(const char* parametros, size_t tamanho, char** sql,
                                             size_t* tamanho_sql);
 
-/* The same over UTF-16 code units in the machine's byte order; `tamanho` and
+/** The same over UTF-16 code units in the machine's byte order; `tamanho` and
  *tamanho_sql count code units. Unpaired surrogates pass through. */
 QVCONSULTA_C_API int qvconsulta_compor_utf16(const uint16_t* parametros, size_t tamanho,
                                              uint16_t** sql, size_t* tamanho_sql);
 
-/* The diagnosis of the parameter text as one JSON object: how each field was
+/** The diagnosis of the parameter text as one JSON object: how each field was
    mapped, where and why the mapping stopped, members that match no field,
    the query's branches, and warnings about the SQL. Arguments, ownership and
    statuses as for the compose functions. */
@@ -59,15 +60,15 @@ QVCONSULTA_C_API int qvconsulta_diagnosticar_utf8(const char* parametros, size_t
 QVCONSULTA_C_API int qvconsulta_diagnosticar_utf16(const uint16_t* parametros, size_t tamanho,
                                                    uint16_t** json, size_t* tamanho_json);
 
-/* Releases a text this library handed out (never pass it to free());
+/** Releases a text this library handed out (never pass it to free());
    NULL is ignored. */
 QVCONSULTA_C_API void qvconsulta_liberar(void* texto);
 
-/* One English sentence for a status, in static storage (never release it);
+/** One English sentence for a status, in static storage (never release it);
    an unknown status gets a sentence too. */
 QVCONSULTA_C_API const char* qvconsulta_mensagem(int status);
 
-/* The library's version, as "1.0.0", in static storage. */
+/** The library's version, as "1.0.0", in static storage. */
 QVCONSULTA_C_API const char* qvconsulta_versao(void);
 
 #ifdef __cplusplus
