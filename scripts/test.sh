@@ -6,6 +6,14 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh test
 # Free Pascal for 32-bit Windows, for the Pascal host of the mingw32-wine run.
 scripts/fpc.sh
+
+# Everything below runs inside one private PostgreSQL cluster for the database
+# tests of both runs (scripts/pg.sh, Debian's pg_virtualenv), removed when the
+# script ends, however it ends. A QVCONSULTA_PGHOST already set names a server
+# of the caller's instead.
+if [ -z "${QVCONSULTA_PGHOST:-}" ]; then
+  exec scripts/pg.sh bash scripts/test.sh "$@"
+fi
 jobs=$(nproc)
 
 build_preset() {
@@ -21,10 +29,6 @@ run_preset() {
   echo "== $preset: test" >&2
   ctest --preset "$preset" -j"$jobs"
 }
-
-# A private PostgreSQL cluster for the database tests of both runs; it is
-# stopped and removed when this script ends, however it ends.
-source scripts/pg.sh
 
 run_preset asan
 
@@ -58,5 +62,9 @@ if ! valgrind --error-exitcode=1 --leak-check=full --quiet \
   echo "valgrind: the host test failed or leaked (full log: $valgrind_log)" >&2
   exit 1
 fi
+
+# The API reference: a Doxygen warning fails it.
+echo "== docs: the API reference" >&2
+cmake --build --preset dev --target docs >/dev/null
 
 run_preset dev
