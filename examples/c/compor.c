@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "compor: %s: %s\n", argv[1], qvconsulta_mensagem(estado));
     return estado == QVCONSULTA_UTF8_INVALIDO ? 2 : 1;
   }
-  const int escrito = fwrite(sql, 1, tamanho_sql, stdout) == tamanho_sql &&
-                      putchar('\n') != EOF && fflush(stdout) == 0;
+  const int escrito = fwrite(sql, 1, tamanho_sql, stdout) == tamanho_sql && putchar('\n') != EOF &&
+                      fflush(stdout) == 0;
   qvconsulta_liberar(sql);
   if (!escrito) {
     fputs("compor: cannot write the query\n", stderr);
