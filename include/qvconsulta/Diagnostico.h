@@ -1,6 +1,7 @@
-// What a parameter text does: how the mapping read it, which branches the
-// query will hold, and what in it makes the composed SQL fail or surprise.
-// The mapping itself reports nothing; this is for the host's developer.
+/// @file
+/// What a parameter text does: how the mapping read it, which branches the
+/// query will hold, and what in it makes the composed SQL fail or surprise.
+/// The mapping itself reports nothing; this is for the host's developer.
 #ifndef QVCONSULTA_DIAGNOSTICO_H_
 #define QVCONSULTA_DIAGNOSTICO_H_
 
@@ -16,38 +17,38 @@
 
 namespace qvconsulta {
 
-// The kind of a member's value, as the text writes it.
+/// The kind of a member's value, as the text writes it.
 enum class TipoMembro : std::uint8_t { Ausente, Nulo, Booleano, Numero, Texto, Objeto, Lista };
 
-// What the mapping did with one field.
+/// What the mapping did with one field.
 enum class EstadoCampo : std::uint8_t {
-  Mapeado,  // took its value from its member (a text field given null takes the empty text)
-  Ausente,  // a text field without a member: empty, and the mapping went on
-  Parada,   // the mapping stopped at this field: it keeps its default
-  NaoLido,  // after the stop, or the text holds no object: keeps its default
+  Mapeado,  ///< took its value from its member (a text field given null takes the empty text)
+  Ausente,  ///< a text field without a member: empty, and the mapping went on
+  Parada,   ///< the mapping stopped at this field: it keeps its default
+  NaoLido,  ///< after the stop, or the text holds no object: keeps its default
 };
 
 struct CampoDiagnostico {
   std::u16string_view nome;
   EstadoCampo estado = EstadoCampo::NaoLido;
   TipoMembro tipo = TipoMembro::Ausente;
-  std::u16string texto;  // the member's value as the text writes it; empty without a member
+  std::u16string texto;  ///< the member's value as the text writes it; empty without a member
 };
 
-// A member whose name is no field's. `campo` is the field it probably means
-// (empty when none is close): the same name in another letter case when
-// `so_caixa`, else a name one or two letters away.
+/// A member whose name is no field's. `campo` is the field it probably means
+/// (empty when none is close): the same name in another letter case when
+/// `so_caixa`, else a name one or two letters away.
 struct MembroDesconhecido {
   std::u16string nome;
   std::u16string_view campo;
   bool so_caixa = false;
 };
 
-// A warning is about SQL that fails or does something else than the text
-// suggests; a note is about a value that has no effect.
+/// A warning is about SQL that fails or does something else than the text
+/// suggests; a note is about a value that has no effect.
 enum class Gravidade : std::uint8_t { Aviso, Nota };
 
-// What a finding is about, one line each; NomeCodigo spells them.
+/// What a finding is about, one line each; NomeCodigo spells them.
 #define QVCONSULTA_CODIGOS_AVISO(CODIGO)                                                      \
   CODIGO(TextoNaoJson)          /* no complete JSON value: every field at its default */       \
   CODIGO(RaizNula)              /* the text is null: every field at its default */            \
@@ -74,62 +75,62 @@ enum class CodigoAviso : std::uint8_t {
 struct Aviso {
   Gravidade gravidade = Gravidade::Aviso;
   CodigoAviso codigo = CodigoAviso::TextoNaoJson;
-  std::u16string_view campo;  // the field it is about, or empty
-  std::u16string mensagem;    // one sentence in English that names the field and the reason
+  std::u16string_view campo;  ///< the field it is about, or empty
+  std::u16string mensagem;    ///< one sentence in English that names the field and the reason
 };
 
-// A place in the parameter text: code units from its start, and the line and
-// column (both from 1; a column counts code points) for people.
+/// A place in the parameter text: code units from its start, and the line and
+/// column (both from 1; a column counts code points) for people.
 struct PosicaoTexto {
   std::size_t deslocamento = 0, linha = 1, coluna = 1;
 };
 
 struct DiagnosticoParametros {
   RaizParametros raiz = RaizParametros::Nenhuma;
-  std::size_t consumido = 0;  // code units the first JSON value took
+  std::size_t consumido = 0;  ///< code units the first JSON value took
 
-  // When `raiz` is Nenhuma: where the reader gave up, and why ("missing a
-  // comma or '}' after an object member").
+  /// When `raiz` is Nenhuma: where the reader gave up, and why ("missing a
+  /// comma or '}' after an object member").
   PosicaoTexto erro_em;
   std::u16string erro;
 
-  // What follows the first value when it is more than blanks and comments
-  // (it is ignored), and where it starts.
+  /// What follows the first value when it is more than blanks and comments
+  /// (it is ignored), and where it starts.
   PosicaoTexto resto_em;
   std::u16string resto;
 
-  // The mapping: fields that took a value, counted from the first, and why
-  // the field at `campos_mapeados` did not (Nenhum when none stopped it).
+  /// The mapping: fields that took a value, counted from the first, and why
+  /// the field at `campos_mapeados` did not (Nenhum when none stopped it).
   std::size_t campos_mapeados = 0;
   MotivoParada motivo = MotivoParada::Nenhum;
-  std::u16string parada;  // why, in one sentence; empty without a stop
-  // Members the text gives for fields after the stop: ignored.
+  std::u16string parada;  ///< why, in one sentence; empty without a stop
+  /// Members the text gives for fields after the stop: ignored.
   std::size_t membros_ignorados = 0;
 
   std::array<CampoDiagnostico, kNumeroCampos> campos;
   std::vector<MembroDesconhecido> desconhecidos;
 
-  // The record the composition reads, and what it makes of it.
+  /// The record the composition reads, and what it makes of it.
   TConsultaGeralPar parametros;
   std::vector<Ramo> ramos;
-  bool forma_db2 = false;  // the vehicle branch's lateral DB2 deduction subquery
+  bool forma_db2 = false;  ///< the vehicle branch's lateral DB2 deduction subquery
 
-  std::vector<Aviso> avisos;  // in the order of the fields they are about
+  std::vector<Aviso> avisos;  ///< in the order of the fields they are about
 
   bool Parou() const { return motivo != MotivoParada::Nenhum; }
-  // Whether any finding is a warning (notes do not count).
+  /// Whether any finding is a warning (notes do not count).
   bool TemAvisos() const;
 };
 
-// Diagnoses `parametros` by the same mapping the composition uses. Reads the
-// text only: the query composed from it is the same whether or not it was
-// diagnosed. Throws std::bad_alloc when memory runs out.
+/// Diagnoses `parametros` by the same mapping the composition uses. Reads the
+/// text only: the query composed from it is the same whether or not it was
+/// diagnosed. Throws std::bad_alloc when memory runs out.
 DiagnosticoParametros DiagnosticarParametros(std::u16string_view parametros);
 
-// The diagnosis as one JSON object (UTF-16; unpaired surrogates escaped).
+/// The diagnosis as one JSON object (UTF-16; unpaired surrogates escaped).
 std::u16string DiagnosticoEmJson(const DiagnosticoParametros& diagnostico);
 
-// Enumerator names, as the JSON form writes them ("PeriodoVazio", "Fracao").
+/// Enumerator names, as the JSON form writes them ("PeriodoVazio", "Fracao").
 std::u16string_view NomeCodigo(CodigoAviso codigo);
 std::u16string_view NomeMotivo(MotivoParada motivo);
 

@@ -1,4 +1,5 @@
-// The executive general query: parameter text in, SQL text out.
+/// @file
+/// The executive general query: parameter text in, SQL text out.
 #ifndef QVCONSULTA_UCONSULTA_H_
 #define QVCONSULTA_UCONSULTA_H_
 
@@ -12,11 +13,11 @@
 
 namespace qvconsulta {
 
-// The union branches, one line each, in the order the query holds them: its
-// enumerator, the routine that builds it, its ORIGEM letter, the Boolean
-// field that includes it (Sempre: it is always there) and what it reports.
-// The composition, the diagnosis and the branch enumeration all read this
-// list; a branch is one line here and its builder routine.
+/// The union branches, one line each, in the order the query holds them: its
+/// enumerator, the routine that builds it, its ORIGEM letter, the Boolean
+/// field that includes it (Sempre: it is always there) and what it reports.
+/// The composition, the diagnosis and the branch enumeration all read this
+/// list; a branch is one line here and its builder routine.
 #define QVCONSULTA_RAMOS(RAMO)                                                                 \
   RAMO(Pecas, MontarRamoPecas, 'P', Sempre, "parts invoices")                                  \
   RAMO(Veiculos, MontarRamoVeiculos, 'V', Sempre, "vehicle invoices")                          \
@@ -37,9 +38,9 @@ enum class Ramo : std::uint8_t {
 
 struct DescritorRamo {
   Ramo ramo;
-  std::u16string_view rotina;  // "MontarRamoPecas"
-  char16_t origem;             // u'P'
-  std::u16string_view campo;   // the field that includes it, "VendaDireta"; empty: always there
+  std::u16string_view rotina;  ///< "MontarRamoPecas"
+  char16_t origem;             ///< u'P'
+  std::u16string_view campo;   ///< the field that includes it, "VendaDireta"; empty: always there
   std::u16string_view descricao;
 };
 
@@ -59,34 +60,34 @@ inline constexpr DescritorRamo kRamos[] = {
 inline constexpr const DescritorRamo& Descritor(Ramo ramo) {
   return kRamos[static_cast<std::size_t>(ramo)];
 }
-// The builder routine of a branch ("MontarRamoPecas") and its origin letter ('P').
+/// The builder routine of a branch ("MontarRamoPecas") and its origin letter ('P').
 inline constexpr std::u16string_view NomeRamo(Ramo ramo) { return Descritor(ramo).rotina; }
 inline constexpr char16_t OrigemRamo(Ramo ramo) { return Descritor(ramo).origem; }
 
-// The branches the query for `par` holds, in order: the three always there,
-// and each other one whose field is set.
+/// The branches the query for `par` holds, in order: the three always there,
+/// and each other one whose field is set.
 std::vector<Ramo> RamosDaConsulta(const TConsultaGeralPar& par);
 
-// Whether the vehicle branch takes its deduction from the DB2 lateral
-// subquery (BancoDados exactly "DB2") rather than from DeducoesVeiculos.
+/// Whether the vehicle branch takes its deduction from the DB2 lateral
+/// subquery (BancoDados exactly "DB2") rather than from DeducoesVeiculos.
 bool UsaFormaDB2(const TConsultaGeralPar& par);
 
-// Maps `parametros` (JSON) onto a TConsultaGeralPar and composes the query.
-// Never fails for content. Throws std::bad_alloc when memory runs out, which
-// includes a query longer than this build can hold in one text (PTRDIFF_MAX
-// bytes; about 2^30 code units on 32-bit builds): that is found while the
-// length is counted, before any storage is reserved or written.
+/// Maps `parametros` (JSON) onto a TConsultaGeralPar and composes the query.
+/// Never fails for content. Throws std::bad_alloc when memory runs out, which
+/// includes a query longer than this build can hold in one text (PTRDIFF_MAX
+/// bytes; about 2^30 code units on 32-bit builds): that is found while the
+/// length is counted, before any storage is reserved or written.
 std::u16string ConsultaExecutivaGeral(std::u16string_view parametros);
 
-// The query for an already mapped record.
+/// The query for an already mapped record.
 std::u16string ComporConsulta(const TConsultaGeralPar& par);
 
-// Where a composition writes its text, for callers that own the storage (the
-// module boundary writes straight into a boundary string). Reservar is called
-// exactly once per composition, with the exact length in UTF-16 code units,
-// and must return room for that many (no terminator is written); it may throw
-// (a length its storage cannot hold must throw, not truncate), and the
-// exception passes to the composition's caller.
+/// Where a composition writes its text, for callers that own the storage (the
+/// module boundary writes straight into a boundary string). Reservar is called
+/// exactly once per composition, with the exact length in UTF-16 code units,
+/// and must return room for that many (no terminator is written); it may throw
+/// (a length its storage cannot hold must throw, not truncate), and the
+/// exception passes to the composition's caller.
 class DestinoTexto {
  public:
   virtual char16_t* Reservar(std::size_t comprimento) = 0;
@@ -95,7 +96,7 @@ class DestinoTexto {
   ~DestinoTexto() = default;
 };
 
-// ConsultaExecutivaGeral and ComporConsulta writing into `destino`.
+/// ConsultaExecutivaGeral and ComporConsulta writing into `destino`.
 void ConsultaExecutivaGeral(std::u16string_view parametros, DestinoTexto& destino);
 void ComporConsulta(const TConsultaGeralPar& par, DestinoTexto& destino);
 
