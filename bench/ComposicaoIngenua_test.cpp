@@ -1,12 +1,10 @@
 // The naive baseline must write the library's text, byte for byte, or the
 // benchmarks would compare different work.
+#include "support/Golden.h"
 #include "ComposicaoIngenua.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,12 +21,9 @@ using detalhe::ParaUtf8;
 
 std::vector<Caso> CasosGolden() {
   std::vector<Caso> casos;
-  for (const auto& entrada : std::filesystem::directory_iterator(QVCONSULTA_GOLDEN_DIR)) {
-    if (entrada.path().extension() != ".json") continue;
-    std::ifstream f(entrada.path(), std::ios::binary);
-    const std::string utf8(std::istreambuf_iterator<char>(f), {});
+  for (const teste::CasoGolden& caso : teste::CasosGolden(QVCONSULTA_GOLDEN_DIR)) {
     std::size_t posicao = 0;
-    casos.push_back({entrada.path().filename().string(), *detalhe::DeUtf8(utf8, posicao)});
+    casos.push_back({caso.nome + ".json", *detalhe::DeUtf8(caso.json, posicao)});
   }
   return casos;
 }

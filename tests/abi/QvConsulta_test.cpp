@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/Golden.h"
 #include "FalhaAlocacao.h"
 #include "Hospedeiro.h"
 
@@ -241,20 +242,12 @@ TEST_F(Modulo, FlagsAddTheirBranchesInOrder) {
 }
 
 TEST_F(Modulo, MatchesEveryGoldenQuery) {
-  std::vector<fs::path> casos;
-  for (const auto& e : fs::directory_iterator(kGolden)) {
-    if (e.path().extension() == ".json") casos.push_back(e.path());
-  }
-  std::sort(casos.begin(), casos.end());
-  ASSERT_FALSE(casos.empty()) << "no golden case in " << kGolden;
-  for (const fs::path& json : casos) {
-    SCOPED_TRACE(json.filename().string());
-    fs::path sql = json;
-    sql.replace_extension(".sql");
-    char16_t* params = NovoTexto(mm_, U16(LerArquivo(json.string())));
+  for (const qvconsulta::teste::CasoGolden& caso : qvconsulta::teste::CasosGolden(kGolden)) {
+    SCOPED_TRACE(caso.nome);
+    char16_t* params = NovoTexto(mm_, U16(caso.json));
     char16_t* r = nullptr;
     Compor(&r, params);
-    EXPECT_EQ(U8(Vista(r)), LerArquivo(sql.string()));
+    EXPECT_EQ(U8(Vista(r)), caso.sql);
     Soltar(mm_, r);
     Soltar(mm_, params);
   }

@@ -6,18 +6,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/Golden.h"
 #include "Hospedeiro.h"
 #include "qvconsulta/qvconsulta.h"
 #include "qvconsulta/interno/ValoresJson.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace hospedeiro;
 
 constexpr int kThreads = 16;
@@ -37,13 +36,11 @@ std::atomic_ref<std::int32_t> ContagemCompartilhada(char16_t* texto) {
 
 // The golden parameter texts and some hostile ones, short and long.
 std::vector<std::u16string> Textos() {
-  std::vector<fs::path> arquivos;
-  for (const auto& e : fs::directory_iterator(QVCONSULTA_GOLDEN_DIR)) {
-    if (e.path().extension() == ".json") arquivos.push_back(e.path());
-  }
-  std::sort(arquivos.begin(), arquivos.end());
   std::vector<std::u16string> textos;
-  for (const fs::path& p : arquivos) textos.push_back(U16(LerArquivo(p.string())));
+  for (const qvconsulta::teste::CasoGolden& caso :
+       qvconsulta::teste::CasosGolden(QVCONSULTA_GOLDEN_DIR)) {
+    textos.push_back(U16(caso.json));
+  }
   std::u16string chaves;
   for (int i = 0; i < 500; ++i) chaves += u"1.2, \"3\"\".4\" ";
   textos.push_back(u"");

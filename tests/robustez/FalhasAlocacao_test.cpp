@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "support/Golden.h"
 #include "Alocacoes.h"
 #include "qvconsulta/qvconsulta.h"
 #include "qvconsulta/interno/ValoresJson.h"
@@ -20,7 +20,6 @@
 namespace qvconsulta {
 namespace {
 
-namespace fs = std::filesystem;
 using teste::U16;
 using teste::U8;
 
@@ -28,13 +27,10 @@ using teste::U8;
 // escapes (copied texts), numbers in string fields, numbers read again from
 // strings, deep nesting (the reader's stack grows), a truncated text.
 std::vector<std::u16string> Textos() {
-  std::vector<fs::path> arquivos;
-  for (const auto& e : fs::directory_iterator(QVCONSULTA_GOLDEN_DIR)) {
-    if (e.path().extension() == ".json") arquivos.push_back(e.path());
-  }
-  std::sort(arquivos.begin(), arquivos.end());
   std::vector<std::u16string> textos;
-  for (const fs::path& p : arquivos) textos.push_back(U16(teste::LerArquivo(p.string())));
+  for (const teste::CasoGolden& caso : teste::CasosGolden(QVCONSULTA_GOLDEN_DIR)) {
+    textos.push_back(U16(caso.json));
+  }
   textos.push_back(u"{\"ConsiderarRevenda\": \"12\", \"EmpresaPadrao\": 2147483648, "
                    u"\"RevendaPadrao\": \" 7\", \"VendasInternas\": 1, "
                    u"\"Separa_Val_Industrializacao\": true, \"nf_honda\": 1, "

@@ -8,16 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/Golden.h"
 #include "FalhaAlocacao.h"
 #include "Hospedeiro.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace hospedeiro;
 
 struct Golden {
@@ -26,16 +25,10 @@ struct Golden {
 };
 
 std::vector<Golden> Casos() {
-  std::vector<fs::path> arquivos;
-  for (const auto& e : fs::directory_iterator(QVCONSULTA_GOLDEN_DIR)) {
-    if (e.path().extension() == ".json") arquivos.push_back(e.path());
-  }
-  std::sort(arquivos.begin(), arquivos.end());
   std::vector<Golden> casos;
-  for (fs::path json : arquivos) {
-    Golden g{json.stem().string(), U16(LerArquivo(json.string())), {}};
-    g.sql = U16(LerArquivo(json.replace_extension(".sql").string()));
-    casos.push_back(std::move(g));
+  for (const qvconsulta::teste::CasoGolden& caso :
+       qvconsulta::teste::CasosGolden(QVCONSULTA_GOLDEN_DIR)) {
+    casos.push_back({caso.nome, U16(caso.json), U16(caso.sql)});
   }
   return casos;
 }

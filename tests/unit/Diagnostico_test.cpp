@@ -1,3 +1,4 @@
+#include "support/Golden.h"
 #include "qvconsulta/Diagnostico.h"
 #include "qvconsulta/interno/ValoresJson.h"
 
@@ -6,7 +7,6 @@
 #include <rapidjson/encodings.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +20,6 @@
 namespace qvconsulta {
 namespace {
 
-namespace fs = std::filesystem;
 using teste::LerArquivo;
 using teste::U16;
 using teste::U8;
@@ -78,10 +77,9 @@ std::size_t Indice(std::u16string_view campo) {
 
 std::vector<std::u16string> Golden() {
   std::vector<std::u16string> textos;
-  for (const auto& e : fs::directory_iterator(QVCONSULTA_GOLDEN_DIR)) {
-    if (e.path().extension() == ".json") textos.push_back(U16(LerArquivo(e.path().string())));
+  for (const teste::CasoGolden& caso : teste::CasosGolden(QVCONSULTA_GOLDEN_DIR)) {
+    textos.push_back(U16(caso.json));
   }
-  std::sort(textos.begin(), textos.end());
   return textos;
 }
 

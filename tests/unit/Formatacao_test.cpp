@@ -1,9 +1,9 @@
+#include "support/Golden.h"
 #include "qvconsulta/Formatacao.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +13,6 @@
 namespace qvconsulta {
 namespace {
 
-namespace fs = std::filesystem;
-using teste::LerArquivo;
 using teste::U16;
 using teste::U8;
 
@@ -77,14 +75,9 @@ std::size_t Contar(std::u16string_view s, std::u16string_view parte) {
 }
 
 TEST(FormatarConsulta, KeepsEveryTokenOfEveryGoldenQuery) {
-  std::vector<fs::path> casos;
-  for (const auto& e : fs::directory_iterator(QVCONSULTA_GOLDEN_DIR)) {
-    if (e.path().extension() == ".sql") casos.push_back(e.path());
-  }
-  ASSERT_FALSE(casos.empty());
-  for (const fs::path& caso : casos) {
-    SCOPED_TRACE(caso.filename().string());
-    const std::u16string sql = U16(LerArquivo(caso.string()));
+  for (const teste::CasoGolden& caso : teste::CasosGolden(QVCONSULTA_GOLDEN_DIR)) {
+    SCOPED_TRACE(caso.nome);
+    const std::u16string sql = U16(caso.sql);
     const std::u16string f = FormatarConsulta(sql);
     EXPECT_TRUE(Tokens(f) == Tokens(sql));
     EXPECT_EQ(FormatarConsulta(f), f);
