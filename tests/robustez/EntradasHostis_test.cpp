@@ -367,7 +367,7 @@ TEST(EntradasHostis, MemberNamesThatDifferOnlyInCaseOrByEscapes) {
   };
   auto sem = [](std::u16string_view nome, std::u16string_view outro_nome) {
     std::u16string_view valor;
-    for (auto [n, v] : kMembros) {
+    for (const auto& [n, v] : kMembros) {
       if (n == nome) valor = v;
     }
     return Objeto({{nome, std::nullopt}}, {{outro_nome, valor}});

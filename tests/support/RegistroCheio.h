@@ -3,45 +3,45 @@
 #ifndef QVCONSULTA_TESTS_SUPPORT_REGISTROCHEIO_H_
 #define QVCONSULTA_TESTS_SUPPORT_REGISTROCHEIO_H_
 
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "qvconsulta/uClassesCompartilhadas.h"
 
 namespace qvconsulta::teste {
 
-// Every member, each value different from its field's default.
-inline const std::pair<std::u16string_view, std::u16string_view> kMembros[kNumeroCampos] = {
-    {u"ConsiderarRevenda", u"1"},
-    {u"EmpresaPadrao", u"10"},
-    {u"RevendaPadrao", u"-3"},
-    {u"VendasInternas", u"true"},
-    {u"Separa_Val_Industrializacao", u"true"},
-    {u"nf_honda", u"true"},
-    {u"Nao_Subtrair_Franquia", u"true"},
-    {u"SomarPCC_Servicos", u"true"},
-    {u"VendaDireta", u"true"},
-    {u"OutrosServicos", u"true"},
-    {u"OutrosServicosDevolucao", u"true"},
-    {u"EmpresaRevenda", u"\"1.2\""},
-    {u"Transacoes", u"\"'V01'\""},
-    {u"BancoDados", u"\"DB2\""},
-    {u"LinhasExcluidas", u"\" AND 1=1\""},
-    {u"DeducoesVeiculos", u"\"sum(0)\""},
-    {u"Departamento", u"\"1.2.3\""},
-    {u"Times", u"\"1.2.4\""},
-    {u"Transacao_DescLivre", u"\"'L1'\""},
-    {u"Transacao_DescLivreDevolucao", u"\"'L2'\""},
-    {u"Periodo", u"\"'a' and 'b'\""},
-    {u"Periodo2", u"\"'c' and 'd'\""},
-    {u"Periodo3", u"\"'e' and 'f'\""},
-};
+// A record's members as a host writes them, in declaration order: each
+// field's name beside its value as JSON text.
+using Membros = std::vector<std::pair<std::u16string, std::u16string>>;
+inline Membros MembrosDe(const TConsultaGeralPar& par) {
+  Membros membros;
+  VisitarCampos(par, [&membros](std::u16string_view nome, const auto& v) {
+    using V = std::decay_t<decltype(v)>;
+    std::u16string valor;
+    if constexpr (std::is_same_v<V, bool>) {
+      valor = v ? u"true" : u"false";
+    } else if constexpr (std::is_same_v<V, std::int32_t>) {
+      for (char c : std::to_string(v)) valor += static_cast<char16_t>(c);
+    } else {
+      valor = u"\"";
+      for (char16_t c : v) {
+        if (c == u'"' || c == u'\\') valor += u'\\';
+        valor += c;
+      }
+      valor += u'"';
+    }
+    membros.emplace_back(nome, std::move(valor));
+  });
+  return membros;
+}
 
-// The record kMembros maps to.
+// A record with every field away from its default.
 inline const TConsultaGeralPar kCheio{
     .ConsiderarRevenda = 1, .EmpresaPadrao = 10, .RevendaPadrao = -3,
     .VendasInternas = true, .Separa_Val_Industrializacao = true, .nf_honda = true,
@@ -52,26 +52,38 @@ inline const TConsultaGeralPar kCheio{
     .Times = u"1.2.4", .Transacao_DescLivre = u"'L1'", .Transacao_DescLivreDevolucao = u"'L2'",
     .Periodo = u"'a' and 'b'", .Periodo2 = u"'c' and 'd'", .Periodo3 = u"'e' and 'f'"};
 
-// The full object with some members given other values (nullopt drops one),
-// and extra members at its end.
-inline std::u16string Objeto(
-    std::initializer_list<std::pair<std::u16string_view, std::optional<std::u16string_view>>>
-        trocas = {},
+// Its members, which map back to it.
+inline const Membros kMembros = MembrosDe(kCheio);
+
+// The members as one JSON object, some given other values (nullopt drops
+// one), extra members at its end.
+using Trocas = std::vector<std::pair<std::u16string_view, std::optional<std::u16string_view>>>;
+inline std::u16string ObjetoDe(
+    const Membros& membros, const Trocas& trocas = {},
     std::initializer_list<std::pair<std::u16string_view, std::u16string_view>> extras = {}) {
   std::u16string s = u"{";
   auto membro = [&s](std::u16string_view nome, std::u16string_view valor) {
     if (s.size() > 1) s += u", ";
     s.append(u"\"").append(nome).append(u"\": ").append(valor);
   };
-  for (auto [nome, valor] : kMembros) {
+  for (const auto& [nome, valor] : membros) {
     std::optional<std::u16string_view> v = valor;
-    for (auto [n, t] : trocas) {
+    for (const auto& [n, t] : trocas) {
       if (n == nome) v = t;
     }
     if (v) membro(nome, *v);
   }
   for (auto [nome, valor] : extras) membro(nome, valor);
   return s + u"}";
+}
+
+// The full object, kMembros, with some members given other values (nullopt
+// drops one), and extra members at its end.
+inline std::u16string Objeto(
+    std::initializer_list<std::pair<std::u16string_view, std::optional<std::u16string_view>>>
+        trocas = {},
+    std::initializer_list<std::pair<std::u16string_view, std::u16string_view>> extras = {}) {
+  return ObjetoDe(kMembros, trocas, extras);
 }
 
 // The full record with the fields from `campo` on left at their defaults.

@@ -1,4 +1,5 @@
 #include "support/Golden.h"
+#include "support/RegistroCheio.h"
 #include "qvconsulta/Diagnostico.h"
 #include "qvconsulta/interno/ValoresJson.h"
 
@@ -26,48 +27,13 @@ using teste::U8;
 
 // A text that draws no finding: every member given, a period, a company
 // filter and a deduction expression.
-const std::pair<std::u16string_view, std::u16string_view> kLimpo[kNumeroCampos] = {
-    {u"ConsiderarRevenda", u"0"},
-    {u"EmpresaPadrao", u"0"},
-    {u"RevendaPadrao", u"0"},
-    {u"VendasInternas", u"false"},
-    {u"Separa_Val_Industrializacao", u"false"},
-    {u"nf_honda", u"false"},
-    {u"Nao_Subtrair_Franquia", u"false"},
-    {u"SomarPCC_Servicos", u"false"},
-    {u"VendaDireta", u"false"},
-    {u"OutrosServicos", u"false"},
-    {u"OutrosServicosDevolucao", u"false"},
-    {u"EmpresaRevenda", u"\"1.2\""},
-    {u"Transacoes", u"\"\""},
-    {u"BancoDados", u"\"\""},
-    {u"LinhasExcluidas", u"\"\""},
-    {u"DeducoesVeiculos", u"\"sum(0)\""},
-    {u"Departamento", u"\"\""},
-    {u"Times", u"\"\""},
-    {u"Transacao_DescLivre", u"\"\""},
-    {u"Transacao_DescLivreDevolucao", u"\"\""},
-    {u"Periodo", u"\"'a' and 'b'\""},
-    {u"Periodo2", u"\"\""},
-    {u"Periodo3", u"\"\""},
-};
+const teste::Membros kLimpo = teste::MembrosDe(TConsultaGeralPar{
+    .EmpresaRevenda = u"1.2", .DeducoesVeiculos = u"sum(0)", .Periodo = u"'a' and 'b'"});
 
-using Trocas = std::vector<std::pair<std::u16string_view, std::optional<std::u16string_view>>>;
+using teste::Trocas;
 
 // The clean text with some members given other values (nullopt drops one).
-std::u16string Texto(const Trocas& trocas = {}) {
-  std::u16string s = u"{";
-  for (auto [nome, valor] : kLimpo) {
-    std::optional<std::u16string_view> v = valor;
-    for (const auto& [n, t] : trocas) {
-      if (n == nome) v = t;
-    }
-    if (!v) continue;
-    if (s.size() > 1) s += u", ";
-    s.append(u"\"").append(nome).append(u"\": ").append(*v);
-  }
-  return s + u"}";
-}
+std::u16string Texto(const Trocas& trocas = {}) { return teste::ObjetoDe(kLimpo, trocas); }
 
 std::size_t Indice(std::u16string_view campo) {
   return static_cast<std::size_t>(
