@@ -29,6 +29,14 @@ inline std::u16string TextoDeBytes(const std::uint8_t* dados, std::size_t tamanh
 
 }  // namespace qvconsulta::fuzz
 
+// For the checks' own loops over a whole query: their coverage would steer
+// libFuzzer by nothing of the library's and, traced, cost most of a run.
+#if defined(__clang__)
+#define QVC_SEM_COBERTURA __attribute__((no_sanitize("coverage")))
+#else
+#define QVC_SEM_COBERTURA
+#endif
+
 // Checked in every build: the fuzz targets never run with NDEBUG semantics.
 #define QVC_VERIFICAR(condicao) \
   ((condicao) ? static_cast<void>(0) : ::qvconsulta::fuzz::Falhar(#condicao, __FILE__, __LINE__))

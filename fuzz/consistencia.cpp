@@ -1,0 +1,51 @@
+// The diagnosis beside the mapping and the composition. Input: the parameter
+// text as UTF-16 code units. Whatever the text:
+//  - the record the diagnosis reports is the one the mapping gives;
+//  - the query is the same composed from the text, before or after a
+//    diagnosis, and from the diagnosis' record;
+//  - the text ends at its first NUL code unit, if any: what follows it changes
+//    neither the record nor the query (the input's own tail, and when it has
+//    no NUL, one of the text again after a NUL).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "Apoio.h"
+#include "qvconsulta/Diagnostico.h"
+#include "qvconsulta/uClassesCompartilhadas.h"
+#include "qvconsulta/uConsulta.h"
+
+namespace {
+
+using qvconsulta::ConsultaExecutivaGeral;
+using qvconsulta::TConsultaGeralPar;
+
+void ConferirMesmoTexto(const std::u16string& texto, const TConsultaGeralPar& par,
+                        const std::u16string& sql) {
+  QVC_VERIFICAR(TConsultaGeralPar::FromJson(texto) == par);
+  QVC_VERIFICAR(qvconsulta::DiagnosticarParametros(texto).parametros == par);
+  QVC_VERIFICAR(ConsultaExecutivaGeral(texto) == sql);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
+  const std::u16string texto = qvconsulta::fuzz::TextoDeBytes(dados, tamanho);
+  {
+    const std::u16string sql = ConsultaExecutivaGeral(texto);
+    const TConsultaGeralPar par = TConsultaGeralPar::FromJson(texto);
+    const qvconsulta::DiagnosticoParametros d = qvconsulta::DiagnosticarParametros(texto);
+    QVC_VERIFICAR(d.parametros == par);
+    QVC_VERIFICAR(qvconsulta::ComporConsulta(d.parametros) == sql);
+    QVC_VERIFICAR(ConsultaExecutivaGeral(texto) == sql);
+
+    const std::size_t nul = texto.find(u'\0');
+    if (nul != std::u16string::npos) {
+      ConferirMesmoTexto(texto.substr(0, nul), par, sql);
+    } else {
+      ConferirMesmoTexto(texto + u'\0' + texto, par, sql);
+    }
+  }
+  QVC_VERIFICAR(qvconsulta::ValoresJsonVivos() == 0);
+  return 0;
+}
