@@ -23,12 +23,14 @@ using DestinoFormatacao = std::function<void(std::u16string_view)>;
 /// lines of their own, the items of a select or from list and the conditions
 /// joined by and/or at the clause's own level each on a line, subqueries
 /// indented under their select (up to kRecuoMaximo). Only the blanks between
-/// tokens change: a run of blanks becomes one space or a line break, and a
-/// break may be put after a comma or before a keyword. Text in quotes (single,
-/// double, back quotes, brackets, dollar quotes) and comments stand as they
-/// are, a line break in the input stays a line break (it may end a --
-/// comment), and no token is joined to another: the query means what it meant.
-/// Leading and trailing blanks are dropped.
+/// tokens change: a blank is a space, tab, LF, CR, FF or VT, and a run of them
+/// outside quoted texts ('...', "...", `...`, [...], and $$...$$ or
+/// $tag$...$tag$ wherever PostgreSQL reads a dollar quote) and comments (-- up
+/// to the next LF, /* up to */) becomes one space or a line break, a line break
+/// when it held one (it may end a -- comment). Where two tokens touch, a break
+/// may be put after a comma or before a keyword. No token is joined to
+/// another: the query means what it meant. Leading and trailing blanks are
+/// dropped.
 ///
 /// This form holds no copy of the text: memory beyond `sql` grows only with the
 /// nesting of parentheses. An exception `destino` throws leaves through it.
