@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Apoio.h"
+#include "qvconsulta/interno/ValoresJson.h"
 #include "qvconsulta/Diagnostico.h"
 #include "qvconsulta/uClassesCompartilhadas.h"
 #include "qvconsulta/uConsulta.h"
@@ -46,6 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
       ConferirMesmoTexto(texto + u'\0' + texto, par, sql);
     }
   }
-  QVC_VERIFICAR(qvconsulta::ValoresJsonVivos() == 0);
+  QVC_VERIFICAR(qvconsulta::detalhe::ValoresJsonVivos() == 0);
   return 0;
 }

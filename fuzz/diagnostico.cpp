@@ -20,6 +20,7 @@
 #include "ConferirFormatacao.h"
 #include "Explicacao.h"
 #include "qvconsulta/Formatacao.h"
+#include "qvconsulta/interno/ValoresJson.h"
 #include "qvconsulta/uClassesCompartilhadas.h"
 #include "qvconsulta/uConsulta.h"
 
@@ -203,6 +204,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     const std::u16string sql = qvconsulta::ComporConsulta(d.parametros);
     qvconsulta::fuzz::ConferirFormatacao(sql, qvconsulta::FormatarConsulta(sql));
   }
-  QVC_VERIFICAR(qvconsulta::ValoresJsonVivos() == 0);
+  QVC_VERIFICAR(qvconsulta::detalhe::ValoresJsonVivos() == 0);
   return 0;
 }

@@ -30,10 +30,13 @@ bool EhDePalavra(char16_t c) {
          c == u'_' || c == u'$' || c == u'#' || c == u'@' || c == u'.' || c >= 0x80;
 }
 
-bool EhDeMarca(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' ||
-         (c >= u'0' && c <= u'9');
+// Names as PostgreSQL reads them, the one dialect with dollar quotes: a name
+// starts with a letter, '_' or a code unit from U+0080 and goes on with
+// those, digits and '$'. Only outside a name can a '$' open a dollar quote.
+bool IniciaNome(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c >= 0x80;
 }
+bool DeNome(char16_t c) { return IniciaNome(c) || (c >= u'0' && c <= u'9') || c == u'$'; }
 
 // Where a quoted run that opens at `p` ends with `fecho`: a doubled closing
 // character stays inside; without a close it runs to the end.
@@ -49,12 +52,15 @@ std::size_t FimCitacao(std::u16string_view s, std::size_t p, char16_t fecho, boo
   return s.size();
 }
 
-// The end of a dollar-quoted text opening at `p` ($$...$$ or $marca$...$marca$),
-// or 0 when `p` opens none.
+// The end of a dollar-quoted text opening at `p` ($$...$$ or $marca$...$marca$,
+// the tag formed as a name without '$'), or 0 when `p` opens none ($1 is a
+// parameter).
 std::size_t FimDolar(std::u16string_view s, std::size_t p) {
   std::size_t q = p + 1;
-  if (q < s.size() && s[q] >= u'0' && s[q] <= u'9') return 0;  // $1 is a parameter
-  while (q < s.size() && EhDeMarca(s[q])) ++q;
+  if (q < s.size() && s[q] != u'$') {
+    if (!IniciaNome(s[q])) return 0;
+    while (q < s.size() && DeNome(s[q]) && s[q] != u'$') ++q;
+  }
   if (q >= s.size() || s[q] != u'$') return 0;
   const std::u16string_view marca = s.substr(p, q + 1 - p);
   const std::size_t fim = s.find(marca, q + 1);
@@ -95,7 +101,13 @@ class Leitor {
       fim = d;
     } else if (EhDePalavra(c)) {
       classe = Classe::Palavra;
-      while (fim < s_.size() && EhDePalavra(s_[fim])) ++fim;
+      bool nome = IniciaNome(c);
+      while (fim < s_.size() && EhDePalavra(s_[fim])) {
+        // A '$' outside a name that opens a dollar quote ends the word.
+        if (s_[fim] == u'$' && !nome && FimDolar(s_, fim) != 0) break;
+        nome = nome ? DeNome(s_[fim]) : IniciaNome(s_[fim]);
+        ++fim;
+      }
     } else {
       classe = c == u'('   ? Classe::Abre
                : c == u')' ? Classe::Fecha

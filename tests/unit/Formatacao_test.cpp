@@ -138,6 +138,13 @@ TEST(FormatarConsulta, LeavesQuotedTextAndCommentsAsTheyAre) {
       {u"select `a  b`, [c  d] from t", u"select `a  b`,\n       [c  d]\nfrom t"},
       {u"select $$ a  from  b $$, $f$ x $ y $f$ from t",
        u"select $$ a  from  b $$,\n       $f$ x $ y $f$\nfrom t"},
+      // Dollar quotes open where PostgreSQL opens them: tags of any letters,
+      // and a '$' that no name goes on with; "a$b" is a name, "$1" a parameter.
+      {u"select $\u00e9$ a  b $\u00e9$ from t", u"select $\u00e9$ a  b $\u00e9$\nfrom t"},
+      {u"select 1$$ a  b$$ from t", u"select 1$$ a  b$$\nfrom t"},
+      {u"select @$$ a  b$$, #$x$  $x$ from t", u"select @$$ a  b$$,\n       #$x$  $x$\nfrom t"},
+      {u"select a$$b  ,c$$ from t", u"select a$$b ,\n       c$$\nfrom t"},
+      {u"select $1  ,$2 from t", u"select $1 ,\n       $2\nfrom t"},
       {u"select a /* from   x */ from t", u"select a /* from   x */\nfrom t"},
       // A -- comment runs to the line break, which stays.
       {u"select a -- where  and\n   from t where b = 1",
