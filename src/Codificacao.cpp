@@ -203,8 +203,22 @@ std::size_t Corte(std::u16string_view s) {
 }  // namespace
 
 std::u16string Trecho(std::u16string_view s) {
-  if (s.size() <= kCitacaoMaxima) return std::u16string(s);
-  return std::u16string(s.substr(0, Corte(s))) + u"...";
+  const bool cortado = s.size() > kCitacaoMaxima;
+  if (cortado) s = s.substr(0, Corte(s));
+  std::u16string out;
+  out.reserve(s.size() + 3);
+  for (const char16_t c : s) {
+    if (c >= 0x20 && c != 0x7F) {
+      out += c;
+      continue;
+    }
+    static constexpr char16_t kHex[] = u"0123456789abcdef";
+    out += u"\\u00";
+    out += kHex[c >> 4];
+    out += kHex[c & 0xF];
+  }
+  if (cortado) out += u"...";
+  return out;
 }
 
 std::u16string Citar(std::u16string_view s) {

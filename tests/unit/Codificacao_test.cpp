@@ -107,5 +107,31 @@ TEST(EscritorUtf8, HandsOverFullBuffersAsItGoes) {
   }
 }
 
+TEST(Codificacao, QuotesAndCutsValuesForMessages) {
+  struct Caso {
+    std::u16string valor, trecho, citado;
+  };
+  const std::u16string longo(70, u'x');
+  const std::u16string par_no_corte = std::u16string(59, u'x') + u"\xD83D\xDE00" + u"yy";
+  const Caso casos[] = {
+      {u"1.0", u"1.0", u"\"1.0\""},
+      {u"a\"b\\c", u"a\"b\\c", u"\"a\\\"b\\\\c\""},
+      // Control characters never reach a message as they are.
+      {u"[1 /* \x1b[31m\nX */]", u"[1 /* \\u001b[31m\\u000aX */]",
+       u"\"[1 /* \\u001b[31m\\nX */]\""},
+      {u"\x7f", u"\\u007f", u"\"\x7f\""},
+      {u"\xD800", u"\xD800", u"\"\\ud800\""},
+      {longo, std::u16string(60, u'x') + u"...", u"\"" + std::u16string(60, u'x') + u"...\""},
+      // A cut never splits a surrogate pair.
+      {par_no_corte, std::u16string(59, u'x') + u"...",
+       u"\"" + std::u16string(59, u'x') + u"...\""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(ParaUtf8(c.valor));
+    EXPECT_EQ(ParaUtf8(Trecho(c.valor)), ParaUtf8(c.trecho));
+    EXPECT_EQ(ParaUtf8(Citar(c.valor)), ParaUtf8(c.citado));
+  }
+}
+
 }  // namespace
 }  // namespace qvconsulta::detalhe

@@ -73,7 +73,9 @@ void AnexarValorJson(std::u16string& out, std::u16string_view valor);
 // Values shown in messages are cut to this many code units (never inside a
 // surrogate pair), "..." marking the cut.
 inline constexpr std::size_t kCitacaoMaxima = 60;
-// `s` as it stands, cut short when long.
+// `s` as it stands, cut short when long, but for its control characters,
+// written \u00XX: a message stays on one line and sends a terminal nothing
+// but text.
 std::u16string Trecho(std::u16string_view s);
 // `s` as a JSON string literal, cut short when long ("1.2, 3.4, ...").
 std::u16string Citar(std::u16string_view s);
