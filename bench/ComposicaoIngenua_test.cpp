@@ -1,6 +1,5 @@
 // The naive baseline must write the library's text, byte for byte, or the
 // benchmarks would compare different work.
-#include "support/Golden.h"
 #include "ComposicaoIngenua.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +9,10 @@
 #include <vector>
 
 #include "Casos.h"
-#include "qvconsulta/interno/Codificacao.h"
 #include "qvconsulta/ZebUtils.h"
+#include "qvconsulta/interno/Codificacao.h"
 #include "qvconsulta/uConsulta.h"
+#include "support/Golden.h"
 
 namespace qvconsulta::bancada {
 namespace {

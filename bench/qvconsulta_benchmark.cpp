@@ -41,8 +41,8 @@
 #include "Resumo.h"
 #include "borlndmm_standin.h"
 #include "qvconsulta/Diagnostico.h"
-#include "qvconsulta/interno/MapeamentoJson.h"
 #include "qvconsulta/ZebUtils.h"
+#include "qvconsulta/interno/MapeamentoJson.h"
 #include "qvconsulta/uClassesCompartilhadas.h"
 #include "qvconsulta/uConsulta.h"
 
@@ -326,15 +326,9 @@ void Diagnostico(benchmark::State& estado, const std::u16string& json, FormaDiag
   auto diagnosticar = [&] {
     const DiagnosticoParametros d = DiagnosticarParametros(json);
     switch (forma) {
-      case FormaDiagnostico::Nenhuma:
-        benchmark::DoNotOptimize(d.avisos.data());
-        break;
-      case FormaDiagnostico::Json:
-        saida = 2 * DiagnosticoEmJson(d).size();
-        break;
-      case FormaDiagnostico::Texto:
-        saida = ferramenta::Explicar(d).size();
-        break;
+      case FormaDiagnostico::Nenhuma: benchmark::DoNotOptimize(d.avisos.data()); break;
+      case FormaDiagnostico::Json: saida = 2 * DiagnosticoEmJson(d).size(); break;
+      case FormaDiagnostico::Texto: saida = ferramenta::Explicar(d).size(); break;
     }
   };
   if (DiagnosticarParametros(json).parametros != TConsultaGeralPar::FromJson(json)) {

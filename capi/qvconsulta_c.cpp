@@ -166,16 +166,11 @@ void qvconsulta_liberar(void* texto) { ::operator delete(texto); }
 
 const char* qvconsulta_mensagem(int status) {
   switch (status) {
-    case QVCONSULTA_OK:
-      return "success";
-    case QVCONSULTA_ARGUMENTO_INVALIDO:
-      return "a required pointer argument is null";
-    case QVCONSULTA_UTF8_INVALIDO:
-      return "the parameter text is not valid UTF-8";
-    case QVCONSULTA_SEM_MEMORIA:
-      return "out of memory";
-    case QVCONSULTA_ERRO_INTERNO:
-      return "unexpected internal error";
+    case QVCONSULTA_OK: return "success";
+    case QVCONSULTA_ARGUMENTO_INVALIDO: return "a required pointer argument is null";
+    case QVCONSULTA_UTF8_INVALIDO: return "the parameter text is not valid UTF-8";
+    case QVCONSULTA_SEM_MEMORIA: return "out of memory";
+    case QVCONSULTA_ERRO_INTERNO: return "unexpected internal error";
   }
   return "unknown status";
 }

@@ -49,14 +49,10 @@ QVC_SEM_COBERTURA inline std::size_t FimProtegido(std::u16string_view s, std::si
   switch (t[i]) {
     case u'\'':
     case u'"':
-    case u'`':
-      return ate(s.substr(i, 1), i + 1, true);
-    case u'[':
-      return ate(u"]", i + 1, true);
-    case u'-':
-      return seguinte == u'-' ? ate(u"\n", i + 2, false) : i;
-    case u'/':
-      return seguinte == u'*' ? ate(u"*/", i + 2, true) : i;
+    case u'`': return ate(s.substr(i, 1), i + 1, true);
+    case u'[': return ate(u"]", i + 1, true);
+    case u'-': return seguinte == u'-' ? ate(u"\n", i + 2, false) : i;
+    case u'/': return seguinte == u'*' ? ate(u"*/", i + 2, true) : i;
     case u'$': {
       if (em_nome) return i;
       std::size_t q = i + 1;
@@ -67,8 +63,7 @@ QVC_SEM_COBERTURA inline std::size_t FimProtegido(std::u16string_view s, std::si
       if (q >= s.size() || t[q] != u'$') return i;
       return ate(s.substr(i, q + 1 - i), q + 1, true);
     }
-    default:
-      return i;
+    default: return i;
   }
 }
 

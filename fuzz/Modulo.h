@@ -15,8 +15,8 @@ struct Modulo {
   hospedeiro::Biblioteca borlndmm{QVCONSULTA_BORLNDMM};
   hospedeiro::Borlndmm mm{borlndmm};
   hospedeiro::Biblioteca modulo{QVCONSULTA_MODULO};
-  hospedeiro::Exportada exportada = reinterpret_cast<hospedeiro::Exportada>(
-      modulo.Procurar("DLLConsultaExecutivaGeral"));
+  hospedeiro::Exportada exportada =
+      reinterpret_cast<hospedeiro::Exportada>(modulo.Procurar("DLLConsultaExecutivaGeral"));
 };
 
 inline const Modulo& Carregado() {
@@ -35,7 +35,9 @@ class Parametros {
       : m_(m),
         constante_(texto, -1),
         contado_(constante ? nullptr : hospedeiro::NovoTexto(m.mm, texto)),
-        texto_(texto.empty() ? nullptr : constante ? constante_.Caracteres() : contado_) {
+        texto_(texto.empty() ? nullptr
+               : constante   ? constante_.Caracteres()
+                             : contado_) {
     QVC_VERIFICAR(constante || texto.empty() || contado_ != nullptr);
   }
   ~Parametros() { hospedeiro::Soltar(m_.mm, contado_); }

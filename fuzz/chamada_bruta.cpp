@@ -34,7 +34,8 @@ std::u16string Origens(const TConsultaGeralPar& par) {
 // The letter of the branch that starts at `resto`, or 0 when none does.
 char16_t Ramo(std::u16string_view resto) {
   constexpr std::u16string_view kFim = u"' as varchar(1)) ORIGEM";
-  if (resto.size() < 14 + kFim.size() || (resto.substr(0, 2) != u" s" && resto.substr(0, 2) != u" S") ||
+  if (resto.size() < 14 + kFim.size() ||
+      (resto.substr(0, 2) != u" s" && resto.substr(0, 2) != u" S") ||
       resto.substr(2, 11) != u"elect cast(" || resto[13] != u'\'' ||
       resto.substr(15, kFim.size()) != kFim) {
     return 0;

@@ -27,9 +27,9 @@ using qvconsulta::TConsultaGeralPar;
 // What key lists are made of, the odd pieces included: blanks, commas, dots,
 // quotes, a combining mark, a surrogate pair and unpaired halves, NUL.
 constexpr std::u16string_view kFichas[] = {
-    u"1"sv,      u"23"sv,         u"0"sv,      u"-4"sv,     u"."sv,   u"."sv,
-    u","sv,      u","sv,          u" "sv,      u"\t"sv,     u"\n"sv,  u"\x01"sv,
-    u"\""sv,     u"\"\""sv,        u"'A'"sv,    u"\0"sv,     u"x y"sv, u"\u0301"sv,
+    u"1"sv,          u"23"sv,     u"0"sv,      u"-4"sv,     u"."sv,    u"."sv,
+    u","sv,          u","sv,      u" "sv,      u"\t"sv,     u"\n"sv,   u"\x01"sv,
+    u"\""sv,         u"\"\""sv,   u"'A'"sv,    u"\0"sv,     u"x y"sv,  u"\u0301"sv,
     u"\U0001F600"sv, u"\xD800"sv, u"\xDC00"sv, u"\u00e9"sv, u"\x7f"sv, u"9999999999"sv};
 
 std::u16string Lista(FuzzedDataProvider& fdp) {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "Apoio.h"
-#include "qvconsulta/interno/ValoresJson.h"
 #include "qvconsulta/Diagnostico.h"
+#include "qvconsulta/interno/ValoresJson.h"
 #include "qvconsulta/uClassesCompartilhadas.h"
 #include "qvconsulta/uConsulta.h"
 

@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     if (m.Leitura().raiz != qvconsulta::RaizParametros::Objeto) {
       QVC_VERIFICAR(par == TConsultaGeralPar{});
     } else {
-      const std::u16string_view objeto = std::u16string_view(texto).substr(0, m.Leitura().consumido);
+      const std::u16string_view objeto =
+          std::u16string_view(texto).substr(0, m.Leitura().consumido);
       QVC_VERIFICAR(objeto.ends_with(u'}'));
       QVC_VERIFICAR(TConsultaGeralPar::FromJson(std::u16string(objeto) + u"}]\"x") == par);
       QVC_VERIFICAR(TConsultaGeralPar::FromJson(objeto.substr(0, objeto.size() - 1)) ==

@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
       std::ofstream arquivo(saida / e.path().filename(), std::ios::binary | std::ios::trunc);
       arquivo.write(utf16le.data(), static_cast<std::streamsize>(utf16le.size()));
       if (!arquivo) {
-        std::fprintf(stderr, "%s: cannot be written\n", (saida / e.path().filename()).string().c_str());
+        std::fprintf(stderr, "%s: cannot be written\n",
+                     (saida / e.path().filename()).string().c_str());
         return 2;
       }
       ++escritos;

@@ -7,7 +7,7 @@
 set -euo pipefail
 
 build_pkgs=(cmake g++ make rapidjson-dev python3)
-test_pkgs=(clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev
+test_pkgs=(clang clang-format clang-tidy libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev
            libsqlite3-dev sqlite3 postgresql-15 libpq-dev valgrind
            g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
            binutils-mingw-w64-i686 binutils-mingw-w64-x86-64

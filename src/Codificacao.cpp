@@ -64,18 +64,42 @@ std::optional<std::u16string> DeUtf8(std::string_view s, std::size_t& posicao) {
     const auto b0 = static_cast<std::uint8_t>(s[i]);
     std::size_t n;
     char32_t c, minimo;
-    if (b0 < 0x80) { n = 1; c = b0; minimo = 0; }
-    else if ((b0 & 0xE0) == 0xC0) { n = 2; c = b0 & 0x1F; minimo = 0x80; }
-    else if ((b0 & 0xF0) == 0xE0) { n = 3; c = b0 & 0x0F; minimo = 0x800; }
-    else if ((b0 & 0xF8) == 0xF0) { n = 4; c = b0 & 0x07; minimo = 0x10000; }
-    else { posicao = i; return std::nullopt; }
-    if (i + n > s.size()) { posicao = i; return std::nullopt; }
+    if (b0 < 0x80) {
+      n = 1;
+      c = b0;
+      minimo = 0;
+    } else if ((b0 & 0xE0) == 0xC0) {
+      n = 2;
+      c = b0 & 0x1F;
+      minimo = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+      n = 3;
+      c = b0 & 0x0F;
+      minimo = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+      n = 4;
+      c = b0 & 0x07;
+      minimo = 0x10000;
+    } else {
+      posicao = i;
+      return std::nullopt;
+    }
+    if (i + n > s.size()) {
+      posicao = i;
+      return std::nullopt;
+    }
     for (std::size_t k = 1; k < n; ++k) {
       const auto b = static_cast<std::uint8_t>(s[i + k]);
-      if ((b & 0xC0) != 0x80) { posicao = i; return std::nullopt; }
+      if ((b & 0xC0) != 0x80) {
+        posicao = i;
+        return std::nullopt;
+      }
       c = (c << 6) | (b & 0x3F);
     }
-    if (c < minimo || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) { posicao = i; return std::nullopt; }
+    if (c < minimo || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+      posicao = i;
+      return std::nullopt;
+    }
     if (c >= 0x10000) {
       out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
       out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
@@ -188,7 +212,9 @@ std::string JsonTextoUtf8(std::u16string_view s) { return ParaUtf8(JsonTexto(s))
 
 void AnexarValorJson(std::u16string& out, bool valor) { out += valor ? u"true" : u"false"; }
 void AnexarValorJson(std::u16string& out, std::int32_t valor) { out += Decimal(valor); }
-void AnexarValorJson(std::u16string& out, std::u16string_view valor) { AnexarJsonTexto(out, valor); }
+void AnexarValorJson(std::u16string& out, std::u16string_view valor) {
+  AnexarJsonTexto(out, valor);
+}
 
 namespace {
 

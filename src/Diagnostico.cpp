@@ -70,23 +70,16 @@ PosicaoTexto Posicao(std::u16string_view t, std::size_t deslocamento) {
 
 TipoMembro Tipo(detalhe::ValorJson::Tipo t) {
   switch (t) {
-    case detalhe::ValorJson::Tipo::Ausente:
-      return TipoMembro::Ausente;
-    case detalhe::ValorJson::Tipo::Nulo:
-      return TipoMembro::Nulo;
+    case detalhe::ValorJson::Tipo::Ausente: return TipoMembro::Ausente;
+    case detalhe::ValorJson::Tipo::Nulo: return TipoMembro::Nulo;
     case detalhe::ValorJson::Tipo::Falso:
-    case detalhe::ValorJson::Tipo::Verdadeiro:
-      return TipoMembro::Booleano;
+    case detalhe::ValorJson::Tipo::Verdadeiro: return TipoMembro::Booleano;
     case detalhe::ValorJson::Tipo::Inteiro:
     case detalhe::ValorJson::Tipo::Natural:
-    case detalhe::ValorJson::Tipo::Real:
-      return TipoMembro::Numero;
-    case detalhe::ValorJson::Tipo::Texto:
-      return TipoMembro::Texto;
-    case detalhe::ValorJson::Tipo::Objeto:
-      return TipoMembro::Objeto;
-    case detalhe::ValorJson::Tipo::Lista:
-      return TipoMembro::Lista;
+    case detalhe::ValorJson::Tipo::Real: return TipoMembro::Numero;
+    case detalhe::ValorJson::Tipo::Texto: return TipoMembro::Texto;
+    case detalhe::ValorJson::Tipo::Objeto: return TipoMembro::Objeto;
+    case detalhe::ValorJson::Tipo::Lista: return TipoMembro::Lista;
   }
   return TipoMembro::Ausente;
 }
@@ -174,18 +167,13 @@ std::u16string_view TipoCampo(std::size_t i) {
 
 std::u16string_view ComArtigo(RaizParametros r) {
   switch (r) {
-    case RaizParametros::Lista:
-      return u"an array";
-    case RaizParametros::Texto:
-      return u"a string";
-    case RaizParametros::Numero:
-      return u"a number";
-    case RaizParametros::Booleano:
-      return u"a boolean";
+    case RaizParametros::Lista: return u"an array";
+    case RaizParametros::Texto: return u"a string";
+    case RaizParametros::Numero: return u"a number";
+    case RaizParametros::Booleano: return u"a boolean";
     case RaizParametros::Nenhuma:
     case RaizParametros::Nulo:
-    case RaizParametros::Objeto:
-      break;
+    case RaizParametros::Objeto: break;
   }
   return u"an object";
 }
@@ -224,8 +212,7 @@ std::u16string Parada(const DiagnosticoParametros& d) {
       s += Juntar({u" is ", Trecho(c.texto), u", a string that reads as no number or boolean"});
       break;
     case MotivoParada::Nenhum:
-    case MotivoParada::RaizNaoObjeto:
-      break;
+    case MotivoParada::RaizNaoObjeto: break;
   }
   return s;
 }
@@ -302,19 +289,19 @@ DiagnosticoParametros DiagnosticarParametros(std::u16string_view texto) {
     d.avisos.push_back({Gravidade::Aviso, c, {}, std::move(mensagem)});
   };
   if (d.raiz == RaizParametros::Nenhuma) {
-    avisar(
-        CodigoAviso::TextoNaoJson,
-        Juntar({u"the text is no JSON (line ", Decimal(d.erro_em.linha), u", column ",
-                Decimal(d.erro_em.coluna), u": ", d.erro, DicaNaoJson(texto, d.erro_em.deslocamento),
-                u"), so it reads as null and every field keeps its default"}));
+    avisar(CodigoAviso::TextoNaoJson,
+           Juntar({u"the text is no JSON (line ", Decimal(d.erro_em.linha), u", column ",
+                   Decimal(d.erro_em.coluna), u": ", d.erro,
+                   DicaNaoJson(texto, d.erro_em.deslocamento),
+                   u"), so it reads as null and every field keeps its default"}));
   } else if (d.raiz == RaizParametros::Nulo) {
     avisar(CodigoAviso::RaizNula, u"the text is null: every field keeps its default");
   }
   if (!d.resto.empty()) {
     avisar(CodigoAviso::TextoAposValor,
-             Juntar({u"text follows the first JSON value at line ", Decimal(d.resto_em.linha),
-                     u", column ", Decimal(d.resto_em.coluna), u" and is ignored: ",
-                     Citar(SemBrancosFinais(d.resto))}));
+           Juntar({u"text follows the first JSON value at line ", Decimal(d.resto_em.linha),
+                   u", column ", Decimal(d.resto_em.coluna), u" and is ignored: ",
+                   Citar(SemBrancosFinais(d.resto))}));
   }
   for (const MembroDesconhecido& membro : d.desconhecidos) {
     std::u16string s =
@@ -335,8 +322,7 @@ DiagnosticoParametros DiagnosticarParametros(std::u16string_view texto) {
 std::u16string_view NomeCodigo(CodigoAviso codigo) {
   switch (codigo) {
 #define QVCONSULTA_NOME(codigo) \
-  case CodigoAviso::codigo:     \
-    return u"" #codigo;
+  case CodigoAviso::codigo: return u"" #codigo;
     QVCONSULTA_CODIGOS_AVISO(QVCONSULTA_NOME)
 #undef QVCONSULTA_NOME
   }
@@ -346,8 +332,7 @@ std::u16string_view NomeCodigo(CodigoAviso codigo) {
 std::u16string_view NomeMotivo(MotivoParada motivo) {
   switch (motivo) {
 #define QVCONSULTA_NOME(motivo) \
-  case MotivoParada::motivo:    \
-    return u"" #motivo;
+  case MotivoParada::motivo: return u"" #motivo;
     QVCONSULTA_MOTIVOS_PARADA(QVCONSULTA_NOME)
 #undef QVCONSULTA_NOME
   }

@@ -15,54 +15,36 @@ using detalhe::Juntar;
 
 std::u16string_view NomeRaiz(RaizParametros r) {
   switch (r) {
-    case RaizParametros::Nenhuma:
-      return u"none";
-    case RaizParametros::Nulo:
-      return u"null";
-    case RaizParametros::Objeto:
-      return u"object";
-    case RaizParametros::Lista:
-      return u"array";
-    case RaizParametros::Texto:
-      return u"string";
-    case RaizParametros::Numero:
-      return u"number";
-    case RaizParametros::Booleano:
-      return u"boolean";
+    case RaizParametros::Nenhuma: return u"none";
+    case RaizParametros::Nulo: return u"null";
+    case RaizParametros::Objeto: return u"object";
+    case RaizParametros::Lista: return u"array";
+    case RaizParametros::Texto: return u"string";
+    case RaizParametros::Numero: return u"number";
+    case RaizParametros::Booleano: return u"boolean";
   }
   return {};
 }
 
 std::u16string_view NomeTipo(TipoMembro t) {
   switch (t) {
-    case TipoMembro::Ausente:
-      return u"missing";
-    case TipoMembro::Nulo:
-      return u"null";
-    case TipoMembro::Booleano:
-      return u"boolean";
-    case TipoMembro::Numero:
-      return u"number";
-    case TipoMembro::Texto:
-      return u"string";
-    case TipoMembro::Objeto:
-      return u"object";
-    case TipoMembro::Lista:
-      return u"array";
+    case TipoMembro::Ausente: return u"missing";
+    case TipoMembro::Nulo: return u"null";
+    case TipoMembro::Booleano: return u"boolean";
+    case TipoMembro::Numero: return u"number";
+    case TipoMembro::Texto: return u"string";
+    case TipoMembro::Objeto: return u"object";
+    case TipoMembro::Lista: return u"array";
   }
   return {};
 }
 
 std::u16string_view NomeEstado(EstadoCampo e) {
   switch (e) {
-    case EstadoCampo::Mapeado:
-      return u"mapped";
-    case EstadoCampo::Ausente:
-      return u"missing";
-    case EstadoCampo::Parada:
-      return u"stop";
-    case EstadoCampo::NaoLido:
-      return u"not_read";
+    case EstadoCampo::Mapeado: return u"mapped";
+    case EstadoCampo::Ausente: return u"missing";
+    case EstadoCampo::Parada: return u"stop";
+    case EstadoCampo::NaoLido: return u"not_read";
   }
   return {};
 }
@@ -172,6 +154,5 @@ std::u16string DiagnosticoEmJson(const DiagnosticoParametros& d) {
   j += Juntar({u"  \"strict_ok\": ", d.Parou() || d.TemAvisos() ? u"false" : u"true", u"\n}"});
   return j;
 }
-
 
 }  // namespace qvconsulta

@@ -61,8 +61,8 @@ class AlocadorPilha {
   static void Free(void* p) { ::operator delete(p); }
 };
 
-using Leitor = rapidjson::GenericReader<rapidjson::UTF16<char16_t>, rapidjson::UTF16<char16_t>,
-                                        AlocadorPilha>;
+using Leitor =
+    rapidjson::GenericReader<rapidjson::UTF16<char16_t>, rapidjson::UTF16<char16_t>, AlocadorPilha>;
 
 // Lenient and as a prefix: the first complete value counts, comments and
 // trailing commas are accepted, nesting depth costs no native stack.

@@ -35,13 +35,22 @@ bool LerNumero(const ValorJson& valor, bool& booleano, std::uint64_t& bits, Moti
     case Tipo::Real: motivo = MotivoParada::Fracao; return false;
     case Tipo::Objeto:
     case Tipo::Lista: motivo = MotivoParada::ObjetoOuLista; return false;
-    case Tipo::Falso: booleano = false; bits = 0; return true;
-    case Tipo::Verdadeiro: booleano = true; bits = 1; return true;
+    case Tipo::Falso:
+      booleano = false;
+      bits = 0;
+      return true;
+    case Tipo::Verdadeiro:
+      booleano = true;
+      bits = 1;
+      return true;
     case Tipo::Inteiro:
       bits = static_cast<std::uint64_t>(v->inteiro);
       booleano = bits != 0;
       return true;
-    case Tipo::Natural: bits = v->natural; booleano = bits != 0; return true;
+    case Tipo::Natural:
+      bits = v->natural;
+      booleano = bits != 0;
+      return true;
     case Tipo::Texto: break;
   }
   motivo = MotivoParada::TextoSemNumero;
@@ -77,10 +86,11 @@ bool Converter(ValorJson& m, std::u16string_view& campo, MotivoParada& motivo) {
       // The number as JSON writes it: whole numbers in decimal, others in
       // the shortest form that reads back to the same double.
       char ascii[32];
-      const std::to_chars_result r =
-          m.tipo == ValorJson::Tipo::Inteiro   ? std::to_chars(ascii, ascii + sizeof ascii, m.inteiro)
-          : m.tipo == ValorJson::Tipo::Natural ? std::to_chars(ascii, ascii + sizeof ascii, m.natural)
-                                               : std::to_chars(ascii, ascii + sizeof ascii, m.real);
+      const std::to_chars_result r = m.tipo == ValorJson::Tipo::Inteiro
+                                         ? std::to_chars(ascii, ascii + sizeof ascii, m.inteiro)
+                                     : m.tipo == ValorJson::Tipo::Natural
+                                         ? std::to_chars(ascii, ascii + sizeof ascii, m.natural)
+                                         : std::to_chars(ascii, ascii + sizeof ascii, m.real);
       m.proprio.assign(ascii, r.ptr);
       m.texto = m.proprio;
       campo = m.texto;
@@ -95,12 +105,14 @@ bool Converter(ValorJson& m, std::u16string_view& campo, MotivoParada& motivo) {
 
 // Copies every field of one record into the same field of the other.
 template <class Destino, class Origem>
-void CopiarCampos(TParametrosConsulta<Destino>& destino, const TParametrosConsulta<Origem>& origem) {
+void CopiarCampos(TParametrosConsulta<Destino>& destino,
+                  const TParametrosConsulta<Origem>& origem) {
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     ((destino.*std::get<I>(kCamposConsulta<Destino>).membro =
           origem.*std::get<I>(kCamposConsulta<Origem>).membro),
      ...);
-  }(std::make_index_sequence<kNumeroCampos>{});
+  }
+  (std::make_index_sequence<kNumeroCampos>{});
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <span>
 #include <tuple>
 
-#include "qvconsulta/interno/MapeamentoJson.h"
 #include "Texto.h"
 #include "ZebUtils_interno.h"
+#include "qvconsulta/interno/MapeamentoJson.h"
 
 namespace qvconsulta {
 namespace detalhe {
@@ -27,6 +27,10 @@ constexpr std::u16string_view kFmc2[] = {u"FMC.EMPRESA", u"FMC.REVENDA"};
 constexpr std::u16string_view kFmcOrigem3[] = {u"FMC.EMPRESA_ORIGEM", u"FMC.REVENDA_ORIGEM",
                                                u"FMC.DEPARTAMENTO"};
 constexpr std::u16string_view kFmc3[] = {u"FMC.EMPRESA", u"FMC.REVENDA", u"FMC.DEPARTAMENTO"};
+
+// The SQL pieces stand one to a line, as the query reads, from here to the
+// frame: the formatter would pack them.
+// clang-format off
 
 // ---------------------------------------------------------------------------
 // Clause patterns
@@ -463,6 +467,8 @@ void MontarRamoRevisaoHonda(const P& par, Texto& t, std::u16string_view origem) 
 void MontarRamoDevolucaoOutrosServicos(const P& par, Texto& t, std::u16string_view origem) {
   MontarRamoDescLivre(par, t, origem, DescLivre::Devolucao);
 }
+
+// clang-format on
 
 // ---------------------------------------------------------------------------
 // The frame: the branches of the list, in its order, each optional one

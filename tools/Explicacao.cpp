@@ -63,18 +63,12 @@ std::string Raiz(const DiagnosticoParametros& d) {
     case RaizParametros::Nenhuma:
       return "no JSON (line " + Num(d.erro_em.linha) + ", column " + Num(d.erro_em.coluna) + ": " +
              ParaUtf8(d.erro) + "), read as null";
-    case RaizParametros::Nulo:
-      return "JSON null";
-    case RaizParametros::Objeto:
-      return "a JSON object of " + Num(d.consumido) + " code units";
-    case RaizParametros::Lista:
-      return "a JSON array, not an object";
-    case RaizParametros::Texto:
-      return "a JSON string, not an object";
-    case RaizParametros::Numero:
-      return "a JSON number, not an object";
-    case RaizParametros::Booleano:
-      return "a JSON boolean, not an object";
+    case RaizParametros::Nulo: return "JSON null";
+    case RaizParametros::Objeto: return "a JSON object of " + Num(d.consumido) + " code units";
+    case RaizParametros::Lista: return "a JSON array, not an object";
+    case RaizParametros::Texto: return "a JSON string, not an object";
+    case RaizParametros::Numero: return "a JSON number, not an object";
+    case RaizParametros::Booleano: return "a JSON boolean, not an object";
   }
   return {};
 }
@@ -104,14 +98,10 @@ void Mapeamento(std::string& out, const DiagnosticoParametros& d) {
 
 std::string_view Estado(EstadoCampo e) {
   switch (e) {
-    case EstadoCampo::Mapeado:
-      return "mapped";
-    case EstadoCampo::Ausente:
-      return "missing";
-    case EstadoCampo::Parada:
-      return "STOP";
-    case EstadoCampo::NaoLido:
-      return "not read";
+    case EstadoCampo::Mapeado: return "mapped";
+    case EstadoCampo::Ausente: return "missing";
+    case EstadoCampo::Parada: return "STOP";
+    case EstadoCampo::NaoLido: return "not read";
   }
   return {};
 }
@@ -129,24 +119,19 @@ std::string Valor(const V& v) {
 
 std::string Descricao(Ramo r, const TConsultaGeralPar& p, bool db2) {
   switch (r) {
-    case Ramo::Pecas:
-      return "parts invoices";
+    case Ramo::Pecas: return "parts invoices";
     case Ramo::Veiculos:
       return db2 ? "vehicle invoices, deduction from the DB2 lateral subquery"
                  : "vehicle invoices, deduction from DeducoesVeiculos";
     case Ramo::VendaDireta:
       return "direct vehicle sales of company " + std::to_string(p.EmpresaPadrao) + ", branch " +
              std::to_string(p.RevendaPadrao);
-    case Ramo::Servicos:
-      return "service invoices";
-    case Ramo::VendasInternas:
-      return "internal workshop services";
+    case Ramo::Servicos: return "service invoices";
+    case Ramo::VendasInternas: return "internal workshop services";
     case Ramo::OutrosServicos:
       return p.nf_honda ? "other services, Honda review invoices left out" : "other services";
-    case Ramo::RevisaoHonda:
-      return "Honda review invoices";
-    case Ramo::DevolucaoOutrosServicos:
-      return "other-service returns";
+    case Ramo::RevisaoHonda: return "Honda review invoices";
+    case Ramo::DevolucaoOutrosServicos: return "other-service returns";
   }
   return {};
 }

@@ -49,21 +49,21 @@ struct MembroDesconhecido {
 enum class Gravidade : std::uint8_t { Aviso, Nota };
 
 /// What a finding is about, one line each; NomeCodigo spells them.
-#define QVCONSULTA_CODIGOS_AVISO(CODIGO)                                                      \
+#define QVCONSULTA_CODIGOS_AVISO(CODIGO)                                                       \
   CODIGO(TextoNaoJson)          /* no complete JSON value: every field at its default */       \
-  CODIGO(RaizNula)              /* the text is null: every field at its default */            \
-  CODIGO(TextoAposValor)        /* text after the first value, ignored */                     \
-  CODIGO(MembroDesconhecido)    /* a member that matches no field */                          \
-  CODIGO(PeriodoVazio)          /* "between" with nothing after it */                         \
-  CODIGO(PeriodoSemPar)         /* only one of Periodo2 and Periodo3: both ignored */         \
-  CODIGO(DeducoesVeiculosVazia) /* expression form of the vehicle branch without it */        \
-  CODIGO(BancoDadosQuaseDB2)    /* "DB2" in another letter case or with blanks */             \
+  CODIGO(RaizNula)              /* the text is null: every field at its default */             \
+  CODIGO(TextoAposValor)        /* text after the first value, ignored */                      \
+  CODIGO(MembroDesconhecido)    /* a member that matches no field */                           \
+  CODIGO(PeriodoVazio)          /* "between" with nothing after it */                          \
+  CODIGO(PeriodoSemPar)         /* only one of Periodo2 and Periodo3: both ignored */          \
+  CODIGO(DeducoesVeiculosVazia) /* expression form of the vehicle branch without it */         \
+  CODIGO(BancoDadosQuaseDB2)    /* "DB2" in another letter case or with blanks */              \
   CODIGO(ListaSemItens)         /* a key list of blanks only: a filter that selects nothing */ \
-  CODIGO(ItemVazio)             /* an empty key or dotted part: nothing after "=" */          \
-  CODIGO(ValorNaoLiteral)       /* a key value that is no number and no quoted text */        \
-  CODIGO(TimesNaoFiltra)        /* the team condition stands in a left join */                \
-  CODIGO(ChaveCurta)            /* fewer dotted parts than columns: the last part repeats */  \
-  CODIGO(ChaveLonga)            /* more dotted parts than columns: the rest is ignored */     \
+  CODIGO(ItemVazio)             /* an empty key or dotted part: nothing after "=" */           \
+  CODIGO(ValorNaoLiteral)       /* a key value that is no number and no quoted text */         \
+  CODIGO(TimesNaoFiltra)        /* the team condition stands in a left join */                 \
+  CODIGO(ChaveCurta)            /* fewer dotted parts than columns: the last part repeats */   \
+  CODIGO(ChaveLonga)            /* more dotted parts than columns: the rest is ignored */      \
   CODIGO(SemEfeito)             /* a value that no branch of this query reads */
 
 enum class CodigoAviso : std::uint8_t {

@@ -154,13 +154,13 @@ enum class RaizParametros : std::uint8_t {
 
 /// Why the mapping stopped, one line each: the mapping gives these, and
 /// NomeMotivo (qvconsulta/Diagnostico.h) spells them.
-#define QVCONSULTA_MOTIVOS_PARADA(MOTIVO)                                                   \
-  MOTIVO(Nenhum)         /* it did not stop */                                              \
-  MOTIVO(RaizNaoObjeto)  /* the text is an array, a string, a number or a boolean */        \
-  MOTIVO(MembroAusente)  /* an Integer or Boolean field without a member */                 \
-  MOTIVO(Nulo)           /* null for an Integer or Boolean field */                         \
-  MOTIVO(Fracao)         /* a number with a fraction or an exponent for one of those */     \
-  MOTIVO(ObjetoOuLista)  /* an object or an array, which no field takes */                  \
+#define QVCONSULTA_MOTIVOS_PARADA(MOTIVO)                                               \
+  MOTIVO(Nenhum)         /* it did not stop */                                          \
+  MOTIVO(RaizNaoObjeto)  /* the text is an array, a string, a number or a boolean */    \
+  MOTIVO(MembroAusente)  /* an Integer or Boolean field without a member */             \
+  MOTIVO(Nulo)           /* null for an Integer or Boolean field */                     \
+  MOTIVO(Fracao)         /* a number with a fraction or an exponent for one of those */ \
+  MOTIVO(ObjetoOuLista)  /* an object or an array, which no field takes */              \
   MOTIVO(TextoSemNumero) /* a string whose content reads as no number or boolean */
 
 enum class MotivoParada : std::uint8_t {
@@ -173,13 +173,14 @@ enum class MotivoParada : std::uint8_t {
 /// long as it returns true; says whether it visited them all. The field is
 /// writable when `par` is.
 template <class Texto, class Par, class Visitante>
-  requires std::is_same_v<std::remove_const_t<Par>, TParametrosConsulta<Texto>>
+requires std::is_same_v<std::remove_const_t<Par>, TParametrosConsulta<Texto>>
 bool PercorrerCampos(Par& par, Visitante&& visitar) {
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
     return (visitar(I, std::get<I>(kCamposConsulta<Texto>).nome,
                     par.*std::get<I>(kCamposConsulta<Texto>).membro) &&
             ...);
-  }(std::make_index_sequence<kNumeroCampos>{});
+  }
+  (std::make_index_sequence<kNumeroCampos>{});
 }
 
 /// The record as one JSON object on one line, its members the fields in

@@ -18,15 +18,15 @@ namespace qvconsulta {
 /// field that includes it (Sempre: it is always there) and what it reports.
 /// The composition, the diagnosis and the branch enumeration all read this
 /// list; a branch is one line here and its builder routine.
-#define QVCONSULTA_RAMOS(RAMO)                                                                 \
-  RAMO(Pecas, MontarRamoPecas, 'P', Sempre, "parts invoices")                                  \
-  RAMO(Veiculos, MontarRamoVeiculos, 'V', Sempre, "vehicle invoices")                          \
-  RAMO(VendaDireta, MontarRamoVendaDireta, 'V', VendaDireta, "direct vehicle sales")           \
-  RAMO(Servicos, MontarRamoServicos, 'S', Sempre, "service invoices")                          \
-  RAMO(VendasInternas, MontarRamoVendasInternas, 'S', VendasInternas,                          \
-       "internal workshop services")                                                           \
-  RAMO(OutrosServicos, MontarRamoOutrosServicos, 'L', OutrosServicos, "other services")        \
-  RAMO(RevisaoHonda, MontarRamoRevisaoHonda, 'S', nf_honda, "Honda review invoices")           \
+#define QVCONSULTA_RAMOS(RAMO)                                                                   \
+  RAMO(Pecas, MontarRamoPecas, 'P', Sempre, "parts invoices")                                    \
+  RAMO(Veiculos, MontarRamoVeiculos, 'V', Sempre, "vehicle invoices")                            \
+  RAMO(VendaDireta, MontarRamoVendaDireta, 'V', VendaDireta, "direct vehicle sales")             \
+  RAMO(Servicos, MontarRamoServicos, 'S', Sempre, "service invoices")                            \
+  RAMO(VendasInternas, MontarRamoVendasInternas, 'S', VendasInternas,                            \
+       "internal workshop services")                                                             \
+  RAMO(OutrosServicos, MontarRamoOutrosServicos, 'L', OutrosServicos, "other services")          \
+  RAMO(RevisaoHonda, MontarRamoRevisaoHonda, 'S', nf_honda, "Honda review invoices")             \
   RAMO(DevolucaoOutrosServicos, MontarRamoDevolucaoOutrosServicos, 'L', OutrosServicosDevolucao, \
        "other-service returns")
 

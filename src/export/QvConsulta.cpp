@@ -11,8 +11,8 @@
 
 #include "GerenciadorMemoria.h"
 #include "TextoBorda.h"
-#include "qvconsulta/uClassesCompartilhadas.h"
 #include "qvconsulta/interno/ValoresJson.h"
+#include "qvconsulta/uClassesCompartilhadas.h"
 #include "qvconsulta/uConsulta.h"
 
 #ifdef _WIN32

@@ -25,8 +25,8 @@
 #include "Hospedeiro.h"
 #include "QvConsulta.h"
 #include "TextoBorda.h"
-#include "qvconsulta/uClassesCompartilhadas.h"
 #include "qvconsulta/interno/ValoresJson.h"
+#include "qvconsulta/uClassesCompartilhadas.h"
 
 namespace {
 

@@ -99,9 +99,9 @@ class TextoProprio {
 // structured exception on Windows.
 struct Falha {
   bool houve = false;
-  bool semMemoria = false;   // std::bad_alloc (Linux)
+  bool semMemoria = false;         // std::bad_alloc (Linux)
   bool argumentoInvalido = false;  // std::invalid_argument (Linux)
-  unsigned long codigo = 0;  // exception code (Windows)
+  unsigned long codigo = 0;        // exception code (Windows)
   // A fixed buffer: copying the message must not allocate while a test is
   // failing allocations.
   char mensagem[256] = {};

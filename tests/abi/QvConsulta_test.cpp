@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "support/Golden.h"
 #include "FalhaAlocacao.h"
 #include "Hospedeiro.h"
+#include "support/Golden.h"
 
 namespace {
 
@@ -398,7 +398,7 @@ void Gravar(char16_t* texto, std::ptrdiff_t posicao, T valor) {
 TEST_F(Modulo, RejectsWhatItCanCheckBeforeDoingAnything) {
   struct Caso {
     const char* nome;
-    bool noResultado;       // damage the old result instead of the parameter text
+    bool noResultado;        // damage the old result instead of the parameter text
     std::ptrdiff_t posicao;  // header field, from the first character
     std::int32_t valor;
     const char* mensagem;
@@ -475,8 +475,8 @@ std::u16string MensalLongo(std::size_t virgulas, std::size_t espacos) {
   const auto p = json.find(lista);
   const auto q = json.find(deducao);
   if (p == json.npos || q == json.npos || q < p) return {};
-  json.replace(q, deducao.size(), deducao.substr(0, deducao.size() - 1) +
-                                      std::string(espacos, ' ') + "\"");
+  json.replace(q, deducao.size(),
+               deducao.substr(0, deducao.size() - 1) + std::string(espacos, ' ') + "\"");
   json.replace(p, lista.size(), "\"EmpresaRevenda\": \"" + std::string(virgulas, ',') + "\"");
   return U16(json);
 }
@@ -503,7 +503,8 @@ class ComprimentoLimite : public Modulo {
 
   // The parameter text whose query is `n` code units long.
   std::u16string Texto(std::uint64_t n) const {
-    return MensalLongo(static_cast<std::size_t>((n - a_) / b_), static_cast<std::size_t>((n - a_) % b_));
+    return MensalLongo(static_cast<std::size_t>((n - a_) / b_),
+                       static_cast<std::size_t>((n - a_) % b_));
   }
 
   // A call that must fail as out of memory before anything is reserved,

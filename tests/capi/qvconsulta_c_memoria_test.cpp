@@ -168,12 +168,13 @@ TEST(QvConsultaC, AQueryLongerThanTheBuildCanHoldIsOutOfMemory) {
   if (sizeof(void*) > 4) GTEST_SKIP() << "a 64-bit build composes this query (8 GB)";
   // 15 million empty company keys: 2^32 + 1133 code units of SQL, found too
   // long while the length is counted, before any of it is stored.
-  std::string texto = "{\"ConsiderarRevenda\": 0, \"EmpresaPadrao\": 1, \"RevendaPadrao\": 1,"
-                      " \"VendasInternas\": true, \"Separa_Val_Industrializacao\": false,"
-                      " \"nf_honda\": true, \"Nao_Subtrair_Franquia\": false,"
-                      " \"SomarPCC_Servicos\": true, \"VendaDireta\": true,"
-                      " \"OutrosServicos\": true, \"OutrosServicosDevolucao\": true,"
-                      " \"EmpresaRevenda\": \"";
+  std::string texto =
+      "{\"ConsiderarRevenda\": 0, \"EmpresaPadrao\": 1, \"RevendaPadrao\": 1,"
+      " \"VendasInternas\": true, \"Separa_Val_Industrializacao\": false,"
+      " \"nf_honda\": true, \"Nao_Subtrair_Franquia\": false,"
+      " \"SomarPCC_Servicos\": true, \"VendaDireta\": true,"
+      " \"OutrosServicos\": true, \"OutrosServicosDevolucao\": true,"
+      " \"EmpresaRevenda\": \"";
   texto.append(15000000, ',');
   texto += "\"}";
   const std::vector<std::uint16_t> texto16(texto.begin(), texto.end());

@@ -145,9 +145,7 @@ class Sqlite final : public Banco {
       for (int c = 0; c < colunas; ++c) {
         auto& campo = campos[static_cast<std::size_t>(c)];
         switch (sqlite3_column_type(comando, c)) {
-          case SQLITE_NULL:
-            campo = "NULL";
-            break;
+          case SQLITE_NULL: campo = "NULL"; break;
           case SQLITE_INTEGER:
           case SQLITE_FLOAT:
             if (EhValor(c, colunas)) {
@@ -155,8 +153,7 @@ class Sqlite final : public Banco {
               break;
             }
             [[fallthrough]];
-          default:
-            campo = reinterpret_cast<const char*>(sqlite3_column_text(comando, c));
+          default: campo = reinterpret_cast<const char*>(sqlite3_column_text(comando, c));
         }
       }
       resultado.linhas.push_back(JuntarLinha(campos));

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "qvconsulta/interno/Codificacao.h"
 #include "bancos.h"
 #include "parametros_teste.h"
+#include "qvconsulta/interno/Codificacao.h"
 #include "qvconsulta/uConsulta.h"
 
 namespace qvconsulta::teste {

@@ -1,9 +1,10 @@
 // Whole queries compared byte for byte with reviewed expected texts:
 // tests/golden/<case>.json beside <case>.sql.
+#include "support/Golden.h"
+
 #include <gtest/gtest.h>
 
 #include "qvconsulta/qvconsulta.h"
-#include "support/Golden.h"
 #include "support/Texto.h"
 
 namespace qvconsulta {

@@ -20,7 +20,8 @@ bool Recusar() noexcept {
   long n = ate_recusar.load(std::memory_order_relaxed);
   if (n <= 0) return false;
   if (n == 1) {
-    if (!recusar_sempre.load(std::memory_order_relaxed)) ate_recusar.store(0, std::memory_order_relaxed);
+    if (!recusar_sempre.load(std::memory_order_relaxed))
+      ate_recusar.store(0, std::memory_order_relaxed);
     recusadas.fetch_add(1, std::memory_order_relaxed);
     return true;
   }

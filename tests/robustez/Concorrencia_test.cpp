@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "support/Golden.h"
 #include "Hospedeiro.h"
-#include "qvconsulta/qvconsulta.h"
 #include "qvconsulta/interno/ValoresJson.h"
+#include "qvconsulta/qvconsulta.h"
+#include "support/Golden.h"
 
 namespace {
 
@@ -47,12 +47,15 @@ std::vector<std::u16string> Textos() {
   textos.push_back(u"not json");
   textos.push_back(std::u16string(1000, u'[') + u"{}");
   textos.push_back(u"{\"ConsiderarRevenda\": 1, \"EmpresaPadrao\": \"\\ud800\"}");
-  textos.push_back(u"{\"ConsiderarRevenda\":0,\"EmpresaPadrao\":-2147483648,\"RevendaPadrao\":"
-                   u"18446744073709551615,\"VendasInternas\":1,\"Separa_Val_Industrializacao\":0,"
-                   u"\"nf_honda\":1,\"Nao_Subtrair_Franquia\":1,\"SomarPCC_Servicos\":0,"
-                   u"\"VendaDireta\":1,\"OutrosServicos\":1,\"OutrosServicosDevolucao\":1,"
-                   u"\"EmpresaRevenda\":\"" + chaves + u"\",\"Times\":\"\xD800.\u0301\\u0000\","
-                   u"\"Periodo\":\"\\t\xDC00\"}");
+  textos.push_back(
+      u"{\"ConsiderarRevenda\":0,\"EmpresaPadrao\":-2147483648,\"RevendaPadrao\":"
+      u"18446744073709551615,\"VendasInternas\":1,\"Separa_Val_Industrializacao\":0,"
+      u"\"nf_honda\":1,\"Nao_Subtrair_Franquia\":1,\"SomarPCC_Servicos\":0,"
+      u"\"VendaDireta\":1,\"OutrosServicos\":1,\"OutrosServicosDevolucao\":1,"
+      u"\"EmpresaRevenda\":\"" +
+      chaves +
+      u"\",\"Times\":\"\xD800.\u0301\\u0000\","
+      u"\"Periodo\":\"\\t\xDC00\"}");
   return textos;
 }
 

@@ -35,7 +35,8 @@ std::vector<std::u16string> Hostis() {
                    u"\",\"EmpresaRevenda\":\"" + chaves + u"\"}");
   textos.push_back(u"\uFEFF");
   textos.push_back(u"\uFEFF" + kInicio + u"}");
-  textos.push_back(kInicio + u",\"Periodo\":\"\xD800\",\"Periodo2\":\"\xDC00\",\"Times\":\"\xDBFF.1\"}");
+  textos.push_back(kInicio +
+                   u",\"Periodo\":\"\xD800\",\"Periodo2\":\"\xDC00\",\"Times\":\"\xDBFF.1\"}");
   textos.push_back(kInicio + u",\"Periodo\":\"\\udc00\"}");
   textos.push_back(kInicio + u",\"Periodo\":\"\\ud800\"}");
   std::u16string controles = kInicio + u",\"Periodo\":\"";
@@ -46,9 +47,10 @@ std::vector<std::u16string> Hostis() {
     controles += kHex[c & 0xF];
   }
   textos.push_back(controles + u"\",\"EmpresaRevenda\":\"1\\u0000.2\"}");
-  textos.push_back(u"{\"ConsiderarRevenda\":18446744073709551615,\"EmpresaPadrao\":2147483648,"
-                   u"\"RevendaPadrao\":-9223372036854775808,\"VendasInternas\":-0,"
-                   u"\"Separa_Val_Industrializacao\":1e308}");
+  textos.push_back(
+      u"{\"ConsiderarRevenda\":18446744073709551615,\"EmpresaPadrao\":2147483648,"
+      u"\"RevendaPadrao\":-9223372036854775808,\"VendasInternas\":-0,"
+      u"\"Separa_Val_Industrializacao\":1e308}");
   textos.push_back(kInicio + u",\"periodo\":\"x\",\"P\\u0065riodo\":\"y\"}");
   return textos;
 }

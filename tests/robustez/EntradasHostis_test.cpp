@@ -15,8 +15,8 @@
 
 #include "Alocacoes.h"
 #include "qvconsulta/interno/Codificacao.h"
-#include "qvconsulta/qvconsulta.h"
 #include "qvconsulta/interno/ValoresJson.h"
+#include "qvconsulta/qvconsulta.h"
 #include "support/RegistroCheio.h"
 #include "support/Texto.h"
 

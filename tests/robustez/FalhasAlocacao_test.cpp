@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "support/Golden.h"
 #include "Alocacoes.h"
-#include "qvconsulta/qvconsulta.h"
 #include "qvconsulta/interno/ValoresJson.h"
+#include "qvconsulta/qvconsulta.h"
+#include "support/Golden.h"
 #include "support/Texto.h"
 
 namespace qvconsulta {
@@ -31,15 +31,16 @@ std::vector<std::u16string> Textos() {
   for (const teste::CasoGolden& caso : teste::CasosGolden(QVCONSULTA_GOLDEN_DIR)) {
     textos.push_back(U16(caso.json));
   }
-  textos.push_back(u"{\"ConsiderarRevenda\": \"12\", \"EmpresaPadrao\": 2147483648, "
-                   u"\"RevendaPadrao\": \" 7\", \"VendasInternas\": 1, "
-                   u"\"Separa_Val_Industrializacao\": true, \"nf_honda\": 1, "
-                   u"\"Nao_Subtrair_Franquia\": 0, \"SomarPCC_Servicos\": 0, \"VendaDireta\": 1, "
-                   u"\"OutrosServicos\": 1, \"OutrosServicosDevolucao\": 1, "
-                   u"\"EmpresaRevenda\": \"\\\"1.2\\\", 3.4 5.6,,\", "
-                   u"\"Transacoes\": 1.5e300, \"BancoDados\": -12345678901, "
-                   u"\"Departamento\": \"1.2.\\u0033\", \"Times\": \"1.2.3 \\t4.5.6\", "
-                   u"\"Periodo\": \"'\\u00e9' and 'b'\", \"Outro\": [[[{\"a\": [1, 2]}]]]}");
+  textos.push_back(
+      u"{\"ConsiderarRevenda\": \"12\", \"EmpresaPadrao\": 2147483648, "
+      u"\"RevendaPadrao\": \" 7\", \"VendasInternas\": 1, "
+      u"\"Separa_Val_Industrializacao\": true, \"nf_honda\": 1, "
+      u"\"Nao_Subtrair_Franquia\": 0, \"SomarPCC_Servicos\": 0, \"VendaDireta\": 1, "
+      u"\"OutrosServicos\": 1, \"OutrosServicosDevolucao\": 1, "
+      u"\"EmpresaRevenda\": \"\\\"1.2\\\", 3.4 5.6,,\", "
+      u"\"Transacoes\": 1.5e300, \"BancoDados\": -12345678901, "
+      u"\"Departamento\": \"1.2.\\u0033\", \"Times\": \"1.2.3 \\t4.5.6\", "
+      u"\"Periodo\": \"'\\u00e9' and 'b'\", \"Outro\": [[[{\"a\": [1, 2]}]]]}");
   textos.push_back(std::u16string(200, u'[') + u"{\"ConsiderarRevenda\": 1}");
   textos.push_back(u"{\"ConsiderarRevenda\": 1, \"EmpresaPadrao\": \"\\u0031");
   return textos;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "support/Golden.h"
 #include "FalhaAlocacao.h"
 #include "Hospedeiro.h"
+#include "support/Golden.h"
 
 namespace {
 
@@ -57,7 +57,9 @@ class FalhasNoModulo : public ::testing::Test {
           for (const bool dai_em_diante : {false, true}) {
             SCOPED_TRACE(caso.nome + (constante ? ", constant" : ", counted") +
                          " parameters, old result " +
-                         (anterior == 0 ? "null" : anterior == 1 ? "counted" : "constant") +
+                         (anterior == 0   ? "null"
+                          : anterior == 1 ? "counted"
+                                          : "constant") +
                          (dai_em_diante ? ", refused from the k-th on" : ", k-th refused"));
             Laco(caso, constante, anterior, dai_em_diante, falhar, vivas);
           }

@@ -42,15 +42,29 @@ inline Membros MembrosDe(const TConsultaGeralPar& par) {
 }
 
 // A record with every field away from its default.
-inline const TConsultaGeralPar kCheio{
-    .ConsiderarRevenda = 1, .EmpresaPadrao = 10, .RevendaPadrao = -3,
-    .VendasInternas = true, .Separa_Val_Industrializacao = true, .nf_honda = true,
-    .Nao_Subtrair_Franquia = true, .SomarPCC_Servicos = true, .VendaDireta = true,
-    .OutrosServicos = true, .OutrosServicosDevolucao = true,
-    .EmpresaRevenda = u"1.2", .Transacoes = u"'V01'", .BancoDados = u"DB2",
-    .LinhasExcluidas = u" AND 1=1", .DeducoesVeiculos = u"sum(0)", .Departamento = u"1.2.3",
-    .Times = u"1.2.4", .Transacao_DescLivre = u"'L1'", .Transacao_DescLivreDevolucao = u"'L2'",
-    .Periodo = u"'a' and 'b'", .Periodo2 = u"'c' and 'd'", .Periodo3 = u"'e' and 'f'"};
+inline const TConsultaGeralPar kCheio{.ConsiderarRevenda = 1,
+                                      .EmpresaPadrao = 10,
+                                      .RevendaPadrao = -3,
+                                      .VendasInternas = true,
+                                      .Separa_Val_Industrializacao = true,
+                                      .nf_honda = true,
+                                      .Nao_Subtrair_Franquia = true,
+                                      .SomarPCC_Servicos = true,
+                                      .VendaDireta = true,
+                                      .OutrosServicos = true,
+                                      .OutrosServicosDevolucao = true,
+                                      .EmpresaRevenda = u"1.2",
+                                      .Transacoes = u"'V01'",
+                                      .BancoDados = u"DB2",
+                                      .LinhasExcluidas = u" AND 1=1",
+                                      .DeducoesVeiculos = u"sum(0)",
+                                      .Departamento = u"1.2.3",
+                                      .Times = u"1.2.4",
+                                      .Transacao_DescLivre = u"'L1'",
+                                      .Transacao_DescLivreDevolucao = u"'L2'",
+                                      .Periodo = u"'a' and 'b'",
+                                      .Periodo2 = u"'c' and 'd'",
+                                      .Periodo3 = u"'e' and 'f'"};
 
 // Its members, which map back to it.
 inline const Membros kMembros = MembrosDe(kCheio);

@@ -1,7 +1,4 @@
-#include "support/Golden.h"
-#include "support/RegistroCheio.h"
 #include "qvconsulta/Diagnostico.h"
-#include "qvconsulta/interno/ValoresJson.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -15,7 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "qvconsulta/interno/ValoresJson.h"
 #include "qvconsulta/uConsulta.h"
+#include "support/Golden.h"
+#include "support/RegistroCheio.h"
 #include "support/Texto.h"
 
 namespace qvconsulta {

@@ -1,4 +1,3 @@
-#include "support/Golden.h"
 #include "qvconsulta/Formatacao.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/Golden.h"
 #include "support/Texto.h"
 
 namespace qvconsulta {

@@ -29,12 +29,16 @@ TEST(DividirListaChaves, CutsItemsLikeTheStringList) {
       {u"1.2, ", {u"1.2"}},
       {u",1.2", {u"", u"1.2"}},
       {u"1.2,1.2", {u"1.2", u"1.2"}},
-      {u" \t\r\n1.2\x01" u"3.4\x1f", {u"1.2", u"3.4"}},
+      {u" \t\r\n1.2\x01"
+       u"3.4\x1f",
+       {u"1.2", u"3.4"}},
       {u"", {}},
       {u" \t ", {}},
       // Code 0 ends the text.
       {u"1.2\0,3.4"sv, {u"1.2"}},
-      {u"\0" u"1.2"sv, {}},
+      {u"\0"
+       u"1.2"sv,
+       {}},
       // Quoting.
       {u"\"a b,c\"", {u"a b,c"}},
       {u"\"a\"\"b\",c", {u"a\"b", u"c"}},
@@ -73,18 +77,23 @@ struct FiltroCase {
 
 TEST(MontarFiltroChaves, SplitsDottedKeysOverTwoColumns) {
   const FiltroCase casos[] = {
-      {u"1.2,3.4", u"((FMC.EMPRESA = 1 and FMC.REVENDA = 2 ) or ( FMC.EMPRESA = 3 and FMC.REVENDA = 4))"},
+      {u"1.2,3.4",
+       u"((FMC.EMPRESA = 1 and FMC.REVENDA = 2 ) or ( FMC.EMPRESA = 3 and FMC.REVENDA = 4))"},
       {u"1.2", u"((FMC.EMPRESA = 1 and FMC.REVENDA = 2))"},
-      {u"1.2,", u"((FMC.EMPRESA = 1 and FMC.REVENDA = 2 ) or ( FMC.EMPRESA =  and FMC.REVENDA = ))"},
+      {u"1.2,",
+       u"((FMC.EMPRESA = 1 and FMC.REVENDA = 2 ) or ( FMC.EMPRESA =  and FMC.REVENDA = ))"},
       {u"1.2, ", u"((FMC.EMPRESA = 1 and FMC.REVENDA = 2))"},
-      {u"1 .2", u"((FMC.EMPRESA = 1 and FMC.REVENDA = 1 ) or ( FMC.EMPRESA =  and FMC.REVENDA = 2))"},
+      {u"1 .2",
+       u"((FMC.EMPRESA = 1 and FMC.REVENDA = 1 ) or ( FMC.EMPRESA =  and FMC.REVENDA = 2))"},
       {u"1.2.3", u"((FMC.EMPRESA = 1 and FMC.REVENDA = 2))"},
       {u"1..3", u"((FMC.EMPRESA = 1 and FMC.REVENDA = ))"},
       {u"7", u"((FMC.EMPRESA = 7 and FMC.REVENDA = 7))"},
-      {u"1.2,,3.4", u"((FMC.EMPRESA = 1 and FMC.REVENDA = 2 ) or ( FMC.EMPRESA =  and FMC.REVENDA =  ) or ( FMC.EMPRESA = 3 and FMC.REVENDA = 4))"},
+      {u"1.2,,3.4",
+       u"((FMC.EMPRESA = 1 and FMC.REVENDA = 2 ) or ( FMC.EMPRESA =  and FMC.REVENDA =  ) or ( FMC.EMPRESA = 3 and FMC.REVENDA = 4))"},
       {u"'A'.'B'", u"((FMC.EMPRESA = 'A' and FMC.REVENDA = 'B'))"},
       {u"\"'x y'.\"\"2\"", u"((FMC.EMPRESA = 'x y' and FMC.REVENDA = \"2))"},
-      {u"1.2,1.2", u"((FMC.EMPRESA = 1 and FMC.REVENDA = 2 ) or ( FMC.EMPRESA = 1 and FMC.REVENDA = 2))"},
+      {u"1.2,1.2",
+       u"((FMC.EMPRESA = 1 and FMC.REVENDA = 2 ) or ( FMC.EMPRESA = 1 and FMC.REVENDA = 2))"},
       // No items at all: a condition that is false, not the invalid "(()".
       {u" \r\n", u"((1 = 0))"},
   };

@@ -1,5 +1,4 @@
 #include "qvconsulta/uClassesCompartilhadas.h"
-#include "qvconsulta/interno/ValoresJson.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "qvconsulta/interno/ValoresJson.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>

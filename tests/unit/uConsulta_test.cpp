@@ -47,7 +47,9 @@ bool Equilibrado(const std::string& s) {
   return profundidade == 0;
 }
 
-bool Tem(const std::string& s, std::string_view parte) { return s.find(parte) != std::string::npos; }
+bool Tem(const std::string& s, std::string_view parte) {
+  return s.find(parte) != std::string::npos;
+}
 
 // The head each branch starts with, in the fixed order of the query.
 enum Ramo { kPecas, kVeiculos, kVendaDireta, kServicos, kInternos, kOutros, kHonda, kDevolucao };
@@ -66,25 +68,25 @@ TEST(ConsultaExecutivaGeral, EveryCombinationKeepsTheFrame) {
   int combinacoes = 0;
   for (unsigned flags = 0; flags < 256; ++flags) {
     for (unsigned outros = 0; outros < 16; ++outros) {
-      TConsultaGeralPar par{
-          .ConsiderarRevenda = (outros & 1) ? 1 : 0,
-          .EmpresaPadrao = 1, .RevendaPadrao = 2,
-          .VendasInternas = (flags & 1) != 0,
-          .Separa_Val_Industrializacao = (flags & 2) != 0,
-          .nf_honda = (flags & 4) != 0,
-          .Nao_Subtrair_Franquia = (flags & 8) != 0,
-          .SomarPCC_Servicos = (flags & 16) != 0,
-          .VendaDireta = (flags & 32) != 0,
-          .OutrosServicos = (flags & 64) != 0,
-          .OutrosServicosDevolucao = (flags & 128) != 0,
-          .EmpresaRevenda = u"1.2,3.4",
-          .BancoDados = (outros & 2) ? u"DB2" : u"",
-          .DeducoesVeiculos = u"sum(0)",
-          .Departamento = u"1.2.5",
-          .Times = (outros & 8) ? u"1.2.7" : u"",
-          .Periodo = u"'a' and 'b'",
-          .Periodo2 = (outros & 4) ? u"'c' and 'd'" : u"",
-          .Periodo3 = (outros & 4) ? u"'e' and 'f'" : u""};
+      TConsultaGeralPar par{.ConsiderarRevenda = (outros & 1) ? 1 : 0,
+                            .EmpresaPadrao = 1,
+                            .RevendaPadrao = 2,
+                            .VendasInternas = (flags & 1) != 0,
+                            .Separa_Val_Industrializacao = (flags & 2) != 0,
+                            .nf_honda = (flags & 4) != 0,
+                            .Nao_Subtrair_Franquia = (flags & 8) != 0,
+                            .SomarPCC_Servicos = (flags & 16) != 0,
+                            .VendaDireta = (flags & 32) != 0,
+                            .OutrosServicos = (flags & 64) != 0,
+                            .OutrosServicosDevolucao = (flags & 128) != 0,
+                            .EmpresaRevenda = u"1.2,3.4",
+                            .BancoDados = (outros & 2) ? u"DB2" : u"",
+                            .DeducoesVeiculos = u"sum(0)",
+                            .Departamento = u"1.2.5",
+                            .Times = (outros & 8) ? u"1.2.7" : u"",
+                            .Periodo = u"'a' and 'b'",
+                            .Periodo2 = (outros & 4) ? u"'c' and 'd'" : u"",
+                            .Periodo3 = (outros & 4) ? u"'e' and 'f'" : u""};
       const std::string sql = U8(ComporConsulta(par));
       SCOPED_TRACE("flags " + std::to_string(flags) + ", others " + std::to_string(outros));
       ++combinacoes;
@@ -112,15 +114,18 @@ TEST(ConsultaExecutivaGeral, EveryCombinationKeepsTheFrame) {
         const bool fmc = ramo != kVendaDireta && ramo != kInternos;
         const std::string origem = par.ConsiderarRevenda ? "_ORIGEM" : "";
         // Company/branch: FMC columns in invoice branches, own forms in the internal one.
-        EXPECT_EQ(Tem(r, " and ( ((FMC.EMPRESA" + origem + " = 1 and FMC.REVENDA" + origem + " = 2 ) or ( "), fmc);
+        EXPECT_EQ(Tem(r, " and ( ((FMC.EMPRESA" + origem + " = 1 and FMC.REVENDA" + origem +
+                             " = 2 ) or ( "),
+                  fmc);
         EXPECT_EQ(Tem(r, "GER_USUARIO_REVENDA"), ramo == kInternos && par.ConsiderarRevenda);
         EXPECT_EQ(Tem(r, " and ( ((SOS.EMPRESA = 1"), ramo == kInternos && !par.ConsiderarRevenda);
         // Department: every branch, with its own columns.
         EXPECT_EQ(Tem(r, " and ((FMC.EMPRESA" + origem + " = 1 and FMC.REVENDA" + origem +
                              " = 2 and FMC.DEPARTAMENTO = 5))"),
                   fmc);
-        EXPECT_EQ(Tem(r, " and ((VEI.EMPRESA = 1 and VEI.REVENDA_ORIGEM = 2 and VEI.DEPARTAMENTO = 5))"),
-                  ramo == kVendaDireta);
+        EXPECT_EQ(
+            Tem(r, " and ((VEI.EMPRESA = 1 and VEI.REVENDA_ORIGEM = 2 and VEI.DEPARTAMENTO = 5))"),
+            ramo == kVendaDireta);
         EXPECT_EQ(Tem(r, " and ((ATE.EMPRESA = 1 and ATE.REVENDA = 2 and ATE.DEPARTAMENTO = 5))"),
                   ramo == kInternos);
         // Sales team: a left join everywhere but in the direct sales.
@@ -131,7 +136,8 @@ TEST(ConsultaExecutivaGeral, EveryCombinationKeepsTheFrame) {
         EXPECT_TRUE(Tem(r, "'a' and 'b'"));
         // The industrialisation column's own pieces.
         EXPECT_EQ(Tem(r, "TIPO_INDUSTRIALIZACAO is null"),
-                  par.Separa_Val_Industrializacao && (ramo == kPecas || ramo == kServicos || ramo == kInternos));
+                  par.Separa_Val_Industrializacao &&
+                      (ramo == kPecas || ramo == kServicos || ramo == kInternos));
       }
       EXPECT_EQ(Tem(ramos[1], "LATERAL"), par.BancoDados == u"DB2");
       EXPECT_EQ(Tem(sql, "FMC1.CONTATO = FMC.CONTATO"), par.Nao_Subtrair_Franquia);
@@ -153,16 +159,20 @@ class DestinoContado final : public DestinoTexto {
 };
 
 TEST(ConsultaExecutivaGeral, ReservesTheExactLengthOnce) {
-  for (std::u16string_view json : {std::u16string_view(u""), std::u16string_view(u"{\"ConsiderarRevenda\": 0}"),
-                                   std::u16string_view(u"[")}) {
+  for (std::u16string_view json :
+       {std::u16string_view(u""), std::u16string_view(u"{\"ConsiderarRevenda\": 0}"),
+        std::u16string_view(u"[")}) {
     DestinoContado destino;
     ConsultaExecutivaGeral(json, destino);
     EXPECT_EQ(destino.chamadas, 1);
     EXPECT_EQ(destino.texto.find(u'#'), std::u16string::npos);
     EXPECT_EQ(destino.texto, ConsultaExecutivaGeral(json));
   }
-  TConsultaGeralPar par{.VendasInternas = true, .VendaDireta = true, .EmpresaRevenda = u"\"1\"\".2\", 3.4",
-                        .Times = u"1,2,3", .Periodo = u"x"};
+  TConsultaGeralPar par{.VendasInternas = true,
+                        .VendaDireta = true,
+                        .EmpresaRevenda = u"\"1\"\".2\", 3.4",
+                        .Times = u"1,2,3",
+                        .Periodo = u"x"};
   DestinoContado destino;
   ComporConsulta(par, destino);
   EXPECT_EQ(destino.chamadas, 1);
@@ -179,43 +189,80 @@ struct PecaCase {
 
 TEST(ConsultaExecutivaGeral, SinglePiecesFollowTheirParameters) {
   const PecaCase casos[] = {
-      {"an empty period leaves the between dangling", {},
-       "   and FMC.DTA_ENTRADA_SAIDA between    and ((TT.TIPO = 'S' ", ""},
-      {"Periodo2 alone is ignored", {.Periodo = u"p", .Periodo2 = u"q"},
-       "   and FMC.DTA_ENTRADA_SAIDA between p", "q"},
+      {"an empty period leaves the between dangling",
+       {},
+       "   and FMC.DTA_ENTRADA_SAIDA between    and ((TT.TIPO = 'S' ",
+       ""},
+      {"Periodo2 alone is ignored",
+       {.Periodo = u"p", .Periodo2 = u"q"},
+       "   and FMC.DTA_ENTRADA_SAIDA between p",
+       "q"},
       {"Periodo3 alone is ignored", {.Periodo = u"p", .Periodo3 = u"q"}, "between p", "q"},
-      {"three periods close with two parentheses", {.Periodo = u"p", .Periodo2 = u"q", .Periodo3 = u"r"},
-       "   and ((FMC.DTA_ENTRADA_SAIDA between p)     or (FMC.DTA_ENTRADA_SAIDA between q)     or (FMC.DTA_ENTRADA_SAIDA between r))    and ((TT.TIPO", ""},
-      {"service branch: two blanks after and", {.Periodo = u"p"},
-       "'D'))   and  DTA_ENTRADA_SAIDA between p group by", ""},
-      {"smallest company number in full", {.EmpresaPadrao = INT_MIN, .RevendaPadrao = INT_MAX, .VendaDireta = true},
-       " where  VEI.EMPRESA = -2147483648 and    VEI.REVENDA_ORIGEM = 2147483647 and ", ""},
-      {"zero is one digit", {.VendaDireta = true},
-       " where  VEI.EMPRESA = 0 and    VEI.REVENDA_ORIGEM = 0 and ", ""},
-      {"DB2 exactly selects the lateral form", {.BancoDados = u"DB2", .LinhasExcluidas = u" AND X"},
-       "AND VVC.VEICULO = FMV.VEICULO  AND X                  )) AS V ", "GROUP BY VVC"},
-      {"db2 in lower case is another database", {.BancoDados = u"db2", .DeducoesVeiculos = u"D()"},
-       "VALOR_VENDA, D() VAL_DEDUCAO  from FAT_MOVIMENTO_CAPA FMC ", "LATERAL"},
-      {"DB2 with a blank is another database", {.BancoDados = u"DB2 "}, "VALOR_VENDA,  VAL_DEDUCAO ", "LATERAL"},
-      {"an empty deduction leaves VAL_DEDUCAO alone", {},
-       "(sum(FMV.VAL_TOTAL) - sum(coalesce(FMV.VAL_DESCONTO,0))) VALOR_VENDA,  VAL_DEDUCAO ", ""},
-      {"VendasInternas widens the parts subtypes only", {.VendasInternas = true},
-       "TT.SUBTIPO_TRANSACAO in ('N','I'))", "TT.SUBTIPO_TRANSACAO in ('N'))"},
-      {"Transacoes replaces the parts return condition", {.Transacoes = u"'T1'"},
-       "         or         (TT.TIPO_TRANSACAO in ('T1')))", "        or        (TT.TIPO = 'E' "},
-      {"franchise flag excludes franchise service invoices", {.Nao_Subtrair_Franquia = true},
-       "   and FMC.STATUS = 'F' and FMC.TIPO_OS <> 'F'   and ((TT.TIPO = 'S'", ""},
-      {"PCC added back drops the subtraction", {.SomarPCC_Servicos = true},
-       "sum(coalesce(FMS.VAL_DESCONTO,0)))           ) VALOR_VENDA, ", "VAL_CSLL"},
-      {"direct sales with the industrialisation column", {.Separa_Val_Industrializacao = true, .VendaDireta = true},
-       "        cast('S' as VarChar(1)) TIPO,         null TIPO_INDUSTRIALIZACAO,         count (VEICULO)", ""},
-      {"Honda review alone, without other services", {.nf_honda = true},
-       "AND CONTATO_NFREVISAO_HONDA = FMC.CONTATO)    > 0  ", "    = 0  "},
-      {"team join sits right behind FMC", {.Times = u"1.2.3"},
-       "       FAT_MOVIMENTO_CAPA FMC    left join FAT_VENDEDOR FV     on FV.USUARIO = FMC.USUARIO    and FV.EMPRESA = FMC.EMPRESA    and FV.REVENDA = FMC.REVENDA    and ((FV.EMPRESA = 1 and FV.REVENDA = 2 and FV.TIME_VENDA = 3))      ,FAT_TIPO_TRANSACAO TT ", ""},
+      {"three periods close with two parentheses",
+       {.Periodo = u"p", .Periodo2 = u"q", .Periodo3 = u"r"},
+       "   and ((FMC.DTA_ENTRADA_SAIDA between p)     or (FMC.DTA_ENTRADA_SAIDA between q)     or (FMC.DTA_ENTRADA_SAIDA between r))    and ((TT.TIPO",
+       ""},
+      {"service branch: two blanks after and",
+       {.Periodo = u"p"},
+       "'D'))   and  DTA_ENTRADA_SAIDA between p group by",
+       ""},
+      {"smallest company number in full",
+       {.EmpresaPadrao = INT_MIN, .RevendaPadrao = INT_MAX, .VendaDireta = true},
+       " where  VEI.EMPRESA = -2147483648 and    VEI.REVENDA_ORIGEM = 2147483647 and ",
+       ""},
+      {"zero is one digit",
+       {.VendaDireta = true},
+       " where  VEI.EMPRESA = 0 and    VEI.REVENDA_ORIGEM = 0 and ",
+       ""},
+      {"DB2 exactly selects the lateral form",
+       {.BancoDados = u"DB2", .LinhasExcluidas = u" AND X"},
+       "AND VVC.VEICULO = FMV.VEICULO  AND X                  )) AS V ",
+       "GROUP BY VVC"},
+      {"db2 in lower case is another database",
+       {.BancoDados = u"db2", .DeducoesVeiculos = u"D()"},
+       "VALOR_VENDA, D() VAL_DEDUCAO  from FAT_MOVIMENTO_CAPA FMC ",
+       "LATERAL"},
+      {"DB2 with a blank is another database",
+       {.BancoDados = u"DB2 "},
+       "VALOR_VENDA,  VAL_DEDUCAO ",
+       "LATERAL"},
+      {"an empty deduction leaves VAL_DEDUCAO alone",
+       {},
+       "(sum(FMV.VAL_TOTAL) - sum(coalesce(FMV.VAL_DESCONTO,0))) VALOR_VENDA,  VAL_DEDUCAO ",
+       ""},
+      {"VendasInternas widens the parts subtypes only",
+       {.VendasInternas = true},
+       "TT.SUBTIPO_TRANSACAO in ('N','I'))",
+       "TT.SUBTIPO_TRANSACAO in ('N'))"},
+      {"Transacoes replaces the parts return condition",
+       {.Transacoes = u"'T1'"},
+       "         or         (TT.TIPO_TRANSACAO in ('T1')))",
+       "        or        (TT.TIPO = 'E' "},
+      {"franchise flag excludes franchise service invoices",
+       {.Nao_Subtrair_Franquia = true},
+       "   and FMC.STATUS = 'F' and FMC.TIPO_OS <> 'F'   and ((TT.TIPO = 'S'",
+       ""},
+      {"PCC added back drops the subtraction",
+       {.SomarPCC_Servicos = true},
+       "sum(coalesce(FMS.VAL_DESCONTO,0)))           ) VALOR_VENDA, ",
+       "VAL_CSLL"},
+      {"direct sales with the industrialisation column",
+       {.Separa_Val_Industrializacao = true, .VendaDireta = true},
+       "        cast('S' as VarChar(1)) TIPO,         null TIPO_INDUSTRIALIZACAO,         count (VEICULO)",
+       ""},
+      {"Honda review alone, without other services",
+       {.nf_honda = true},
+       "AND CONTATO_NFREVISAO_HONDA = FMC.CONTATO)    > 0  ",
+       "    = 0  "},
+      {"team join sits right behind FMC",
+       {.Times = u"1.2.3"},
+       "       FAT_MOVIMENTO_CAPA FMC    left join FAT_VENDEDOR FV     on FV.USUARIO = FMC.USUARIO    and FV.EMPRESA = FMC.EMPRESA    and FV.REVENDA = FMC.REVENDA    and ((FV.EMPRESA = 1 and FV.REVENDA = 2 and FV.TIME_VENDA = 3))      ,FAT_TIPO_TRANSACAO TT ",
+       ""},
       {"origin columns with an empty list add nothing", {.ConsiderarRevenda = 2}, "", "_ORIGEM"},
-      {"company list over origin columns", {.ConsiderarRevenda = -1, .EmpresaRevenda = u"1.2"},
-       " and ( ((FMC.EMPRESA_ORIGEM = 1 and FMC.REVENDA_ORIGEM = 2)))", " and ( ((FMC.EMPRESA = "},
+      {"company list over origin columns",
+       {.ConsiderarRevenda = -1, .EmpresaRevenda = u"1.2"},
+       " and ( ((FMC.EMPRESA_ORIGEM = 1 and FMC.REVENDA_ORIGEM = 2)))",
+       " and ( ((FMC.EMPRESA = "},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.descricao);

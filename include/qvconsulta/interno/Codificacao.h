@@ -82,8 +82,7 @@ std::u16string Citar(std::u16string_view s);
 
 // A whole number in decimal.
 template <class Inteiro>
-  requires std::is_integral_v<Inteiro>
-std::u16string Decimal(Inteiro n) {
+requires std::is_integral_v<Inteiro> std::u16string Decimal(Inteiro n) {
   char digitos[24];
   const std::to_chars_result r = std::to_chars(digitos, digitos + sizeof digitos, n);
   return std::u16string(digitos, r.ptr);

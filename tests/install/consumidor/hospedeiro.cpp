@@ -91,8 +91,7 @@ int main(int argc, char** argv) {
 
   auto GetMem = reinterpret_cast<BorlndmmGetMem>(dlsym(borlndmm, BORLNDMM_NAME_GETMEM));
   auto FreeMem = reinterpret_cast<BorlndmmFreeMem>(dlsym(borlndmm, BORLNDMM_NAME_FREEMEM));
-  auto BlocosVivos =
-      reinterpret_cast<long (*)()>(dlsym(borlndmm, "borlndmm_standin_live_blocks"));
+  auto BlocosVivos = reinterpret_cast<long (*)()>(dlsym(borlndmm, "borlndmm_standin_live_blocks"));
   auto Consulta = reinterpret_cast<Exportada>(dlsym(modulo, "DLLConsultaExecutivaGeral"));
   if (!GetMem || !FreeMem || !BlocosVivos || !Consulta) return Falha("an entry point is missing");
 
