@@ -45,10 +45,10 @@ char16_t* NovoTexto(std::u16string_view texto) {
   char* cabecalho = bloco + kCabecalho - 12;
   const std::uint16_t pagina = kPaginaUtf16, elemento = 2;
   const std::int32_t contagem = 1, comprimento = static_cast<std::int32_t>(texto.size());
-  std::memcpy(cabecalho, &pagina, 2);
-  std::memcpy(cabecalho + 2, &elemento, 2);
-  std::memcpy(cabecalho + 4, &contagem, 4);
-  std::memcpy(cabecalho + 8, &comprimento, 4);
+  std::memcpy(cabecalho, &pagina, sizeof pagina);
+  std::memcpy(cabecalho + 2, &elemento, sizeof elemento);
+  std::memcpy(cabecalho + 4, &contagem, sizeof contagem);
+  std::memcpy(cabecalho + 8, &comprimento, sizeof comprimento);
   auto* caracteres = reinterpret_cast<char16_t*>(bloco + kCabecalho);
   texto.copy(caracteres, texto.size());
   caracteres[texto.size()] = u'\0';

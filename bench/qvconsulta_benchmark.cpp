@@ -86,7 +86,7 @@ Counter TempoPor(std::size_t unidades) {
 class Alocacoes {
  public:
   template <class Chamada>
-  explicit Alocacoes(Chamada&& chamada) {
+  explicit Alocacoes(const Chamada& chamada) {
     ReiniciarPico();
     chamada();
     pico_ = PicoDesdeReinicio();

@@ -64,6 +64,16 @@ if ! valgrind --error-exitcode=1 --leak-check=full --quiet \
 fi
 
 # The API reference: a Doxygen warning fails it.
+# clang-tidy with the repository's .clang-tidy over every file the dev build
+# compiles; a finding fails the run.
+echo "== clang-tidy" >&2
+tidy_log=build/dev/clang-tidy.log
+if ! run-clang-tidy -p build/dev -quiet -j"$jobs" >"$tidy_log" 2>&1; then
+  grep -E -A6 'warning:|error:' "$tidy_log" | head -n 60 >&2
+  echo "clang-tidy: findings (full log: $tidy_log)" >&2
+  exit 1
+fi
+
 echo "== docs: the API reference" >&2
 cmake --build --preset dev --target docs >/dev/null
 

@@ -31,7 +31,7 @@ std::vector<std::u16string> Hostis() {
   // key list that every branch reads (so, shorter than the core's tests use).
   std::u16string chaves;
   for (std::size_t i = 0; i < 1000; ++i) chaves += u"1.2, ";
-  textos.push_back(kInicio + u",\"Outro\":\"" + std::u16string(512 * 1024, u',') +
+  textos.push_back(kInicio + u",\"Outro\":\"" + std::u16string(std::size_t{512} * 1024, u',') +
                    u"\",\"EmpresaRevenda\":\"" + chaves + u"\"}");
   textos.push_back(u"\uFEFF");
   textos.push_back(u"\uFEFF" + kInicio + u"}");

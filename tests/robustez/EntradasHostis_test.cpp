@@ -61,7 +61,7 @@ std::u16string* CampoTexto(TConsultaGeralPar& par, std::u16string_view nome) {
 // query, with nothing left allocated afterwards. Returns that query.
 std::u16string Esperar(std::u16string_view parametros, const TConsultaGeralPar& esperado) {
   SCOPED_TRACE("text: " + Amostra(parametros));
-  const std::u16string consulta = ComporConsulta(esperado);
+  std::u16string consulta = ComporConsulta(esperado);
   const long antes = teste::AlocacoesVivas();
   bool mesmo_registro, mesma_consulta;
   {
@@ -126,7 +126,7 @@ constexpr std::size_t kEscala = 1;
 constexpr std::size_t kEscala = 10;
 #endif
 constexpr std::size_t kMilhaoDeChaves = 1000000 / kEscala;
-constexpr std::size_t kDezMebibytes = 10 * 1024 * 1024 / sizeof(char16_t) / kEscala;
+constexpr std::size_t kDezMebibytes = std::size_t{10} * 1024 * 1024 / sizeof(char16_t) / kEscala;
 
 TEST(EntradasHostis, DeepNestingIsReadWithoutRecursion) {
   const std::size_t n = 100000;
