@@ -12,7 +12,7 @@ test_pkgs=(clang clang-format clang-tidy libclang-rt-14-dev googletest libgtest-
            g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
            binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
            wine wine64 wine32:i386
-           dpkg-dev file pkgconf lintian doxygen
+           dpkg-dev file pkgconf lintian doxygen help2man
            python3-venv python3-setuptools python3-wheel)
 fpc_pkgs=(make fp-compiler-3.2.2 fp-utils-3.2.2 fpc-source-3.2.2)
 

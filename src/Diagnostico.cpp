@@ -227,6 +227,42 @@ std::u16string DicaNaoJson(std::u16string_view texto, std::size_t erro) {
   return {};
 }
 
+// The Integer and Boolean fields the mapping read, where it read them
+// otherwise than the text writes them: a string read as a number or boolean
+// (a note), a whole number beyond 32 bits of which the field keeps the low
+// ones (a warning, since the value changed).
+void AnotarLeiturasDeNumeros(DiagnosticoParametros& d, const detalhe::LeituraJson& l) {
+  std::array<std::u16string, kNumeroCampos> mapeados;
+  std::size_t k = 0;
+  VisitarCampos(d.parametros, [&](std::u16string_view, const auto& valor) {
+    detalhe::AnexarValorJson(mapeados[k++], valor);
+  });
+  for (std::size_t i = 0; i < d.campos_mapeados && i < kNumeroCampos; ++i) {
+    if (kTiposCampos[i] == TipoCampo::Texto) continue;
+    const detalhe::ValorJson& membro = l.membros[i];
+    const bool texto = membro.tipo == detalhe::ValorJson::Tipo::Texto;
+    const detalhe::ValorJson lido = texto ? detalhe::LerEscalar(membro.texto) : membro;
+    const std::u16string_view campo = kNomesCampos[i];
+    if (texto) {
+      d.avisos.push_back({Gravidade::Nota, CodigoAviso::NumeroEmTexto, campo,
+                          Juntar({campo, u" is given as the string ", Citar(membro.texto),
+                                  u", which the mapping reads as ", mapeados[i],
+                                  u" (JSON needs no quotes around numbers and booleans)"})});
+    }
+    if (kTiposCampos[i] != TipoCampo::Inteiro) continue;
+    const std::u16string numero =
+        lido.tipo == detalhe::ValorJson::Tipo::Natural   ? Decimal(lido.natural)
+        : lido.tipo == detalhe::ValorJson::Tipo::Inteiro ? Decimal(lido.inteiro)
+                                                         : mapeados[i];
+    if (numero == mapeados[i]) continue;
+    d.avisos.push_back({Gravidade::Aviso, CodigoAviso::InteiroTruncado, campo,
+                        Juntar({campo, u" is ", numero,
+                                u", which does not fit a 32-bit integer: the mapping keeps its "
+                                u"low 32 bits, ",
+                                mapeados[i]})});
+  }
+}
+
 }  // namespace
 
 bool DiagnosticoParametros::TemAvisos() const {
@@ -315,6 +351,7 @@ DiagnosticoParametros DiagnosticarParametros(std::u16string_view texto) {
     d.avisos.push_back({membro.campo.empty() ? Gravidade::Nota : Gravidade::Aviso,
                         CodigoAviso::MembroDesconhecido, membro.campo, std::move(s)});
   }
+  AnotarLeiturasDeNumeros(d, l);
   detalhe::VerificarParametros(p, d.avisos);
   return d;
 }

@@ -1,4 +1,6 @@
 // qvconsulta: composes the executive general query from a JSON parameter text.
+#include <getopt.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +20,7 @@
 
 #include "Explicacao.h"
 #include "qvconsulta/interno/Codificacao.h"
+#include "qvconsulta/interno/MapeamentoJson.h"
 #include "qvconsulta/qvconsulta.h"
 #include "qvconsulta/versao.h"
 
@@ -27,27 +30,43 @@ namespace fe = qvconsulta::ferramenta;
 namespace tx = qvconsulta::detalhe;
 
 constexpr const char* kUso =
-    "usage: qvconsulta [--pretty | --params | --explain [--json]] [--strict] [FILE|-]\n"
+    "Usage: qvconsulta [OPTION]... [FILE|-]\n"
+    "Compose the executive general query from a JSON parameter text.\n"
     "\n"
-    "Reads a JSON parameter text (UTF-8) from FILE, or from standard input when\n"
-    "FILE is - or missing, and prints the composed SQL query (UTF-8, one line).\n"
+    "Reads the parameter text (UTF-8) from FILE, or from standard input when FILE\n"
+    "is - or missing, and prints the composed SQL query (UTF-8, one line). When the\n"
+    "text holds no JSON object or the mapping stops at a member, one line on\n"
+    "standard error says so; the query is printed all the same.\n"
     "\n"
-    "  --pretty    print the same query laid out one clause per line, for reading\n"
-    "              and diffing (only blanks differ from the exact text)\n"
-    "  --params    print the parameter record the text maps to, as one JSON object\n"
-    "  --explain   print what the text does instead: how each field was mapped,\n"
-    "              where and why the mapping stopped, members that match no field,\n"
-    "              the branches of the query, and warnings about the SQL\n"
-    "  --json      with --explain: the same as one JSON object, for scripts\n"
-    "  --strict    exit with status 1, after printing, when the text draws a\n"
-    "              warning or stops the mapping (notes do not count)\n"
-    "  --help      show this help and exit\n"
-    "  --version   show the version and exit\n"
+    "  -p, --pretty    print the same query laid out one clause per line, for\n"
+    "                  reading and diffing (only blanks differ from the exact text)\n"
+    "      --params    print the parameter record the text maps to, as one JSON\n"
+    "                  object\n"
+    "  -e, --explain   print what the text does instead: how each field was mapped,\n"
+    "                  where and why the mapping stopped, members that match no\n"
+    "                  field, the branches of the query, and warnings about the SQL\n"
+    "  -j, --json      with --explain: the same as one JSON object, for scripts\n"
+    "  -s, --strict    exit with status 1, after printing, when the text draws a\n"
+    "                  warning or stops the mapping (notes do not count)\n"
+    "  -h, --help      show this help and exit\n"
+    "  -V, --version   show the version and exit\n"
+    "\n"
+    "Long options may be abbreviated where that is unambiguous; -- ends the options.\n"
+    "A text that holds an unpaired surrogate is written with the three bytes of\n"
+    "its code point there, which is not valid UTF-8.\n"
     "\n"
     "Exit status: 0 on success; 1 when --strict finds warnings or a stopped\n"
     "mapping; 2, with one line on standard error, when the input cannot be read\n"
     "or is not UTF-8, standard output cannot be written, memory runs out, or on\n"
     "a usage error.\n";
+
+constexpr const char* kVersao =
+    "qvconsulta " QVCONSULTA_VERSION_STRING
+    "\n"
+    "Copyright (c) 2026 The QvConsulta authors.\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 struct Opcoes {
   bool pretty = false;
@@ -143,41 +162,87 @@ std::string Estrito(const qvconsulta::DiagnosticoParametros& d) {
   return s.empty() ? s : "strict: " + s + " (see --explain)";
 }
 
+// What the mapping did wrong, for a line on standard error beside the query:
+// a text that holds no JSON object, or a stop; empty when it mapped every
+// field.
+std::string AvisoDoMapeamento(std::u16string_view texto) {
+  const tx::MapeamentoJson m(texto);
+  const char* raiz = nullptr;
+  switch (m.Leitura().raiz) {
+    case qvconsulta::RaizParametros::Nenhuma: raiz = "no JSON"; break;
+    case qvconsulta::RaizParametros::Nulo: raiz = "JSON null"; break;
+    case qvconsulta::RaizParametros::Lista: raiz = "a JSON array, not an object"; break;
+    case qvconsulta::RaizParametros::Texto: raiz = "a JSON string, not an object"; break;
+    case qvconsulta::RaizParametros::Numero: raiz = "a JSON number, not an object"; break;
+    case qvconsulta::RaizParametros::Booleano: raiz = "a JSON boolean, not an object"; break;
+    case qvconsulta::RaizParametros::Objeto: break;
+  }
+  if (raiz != nullptr) {
+    return std::string("the text is ") + raiz + ": every field keeps its default (see --explain)";
+  }
+  if (m.Motivo() == qvconsulta::MotivoParada::Nenhum) return {};
+  const std::size_t i = m.CamposMapeados();
+  return "the mapping stopped at field " + std::to_string(i + 1) + " of " +
+         std::to_string(qvconsulta::kNumeroCampos) + ", " +
+         tx::ParaUtf8(qvconsulta::kNomesCampos[i]) + ": it and the " +
+         std::to_string(qvconsulta::kNumeroCampos - 1 - i) +
+         " fields after it keep their defaults (see --explain)";
+}
+
+// The options, one home for their names: the parser and its messages read
+// this table.
+constexpr option kOpcoesLongas[] = {
+    {"pretty", no_argument, nullptr, 'p'},  {"params", no_argument, nullptr, 'P'},
+    {"explain", no_argument, nullptr, 'e'}, {"json", no_argument, nullptr, 'j'},
+    {"strict", no_argument, nullptr, 's'},  {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'}, {nullptr, 0, nullptr, 0},
+};
+constexpr char kOpcoesCurtas[] = ":pejshV";
+
+// What was wrong with the option getopt_long refused at `argv[indice]`.
+std::string OpcaoRecusada(const char* argumento, int curta) {
+  const std::string_view a = argumento == nullptr ? "" : argumento;
+  if (!a.starts_with("--")) return "unknown option '-" + std::string(1, char(curta)) + "'";
+  const std::string_view nome = a.substr(2, a.find('=') - 2);
+  std::string candidatas;
+  std::size_t n = 0;
+  bool exata = false;
+  for (const option* o = kOpcoesLongas; o->name != nullptr; ++o) {
+    const std::string_view longa = o->name;
+    if (!longa.starts_with(nome)) continue;
+    exata = exata || longa == nome;
+    candidatas += (n++ == 0 ? "--" : ", --") + std::string(longa);
+  }
+  const std::string citada = "'--" + std::string(nome) + "'";
+  if (n == 0) return "unknown option " + citada;
+  if (n > 1 && !exata) return "ambiguous option " + citada + " (" + candidatas + ")";
+  return "option " + citada + " takes no argument";
+}
+
 int Executar(int argc, char** argv) {
   tx::EscritorUtf8 saida(EscreverSaida);
   Opcoes op;
-  bool arquivo_dado = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view a = argv[i];
-    if (a == "--help" || a == "-h") {
-      saida.EscreverUtf8(kUso);
-      FecharSaida(saida);
-      return 0;
-    }
-    if (a == "--version") {
-      saida.EscreverUtf8("qvconsulta " QVCONSULTA_VERSION_STRING "\n");
-      FecharSaida(saida);
-      return 0;
-    }
-    if (a == "--params") {
-      op.params = true;
-    } else if (a == "--explain") {
-      op.explain = true;
-    } else if (a == "--json") {
-      op.json = true;
-    } else if (a == "--pretty") {
-      op.pretty = true;
-    } else if (a == "--strict") {
-      op.strict = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return Falha("unknown option '" + std::string(a) + "' (see --help)");
-    } else if (arquivo_dado) {
-      return Falha("more than one input file (see --help)");
-    } else {
-      op.arquivo = a;
-      arquivo_dado = true;
+  opterr = 0;  // the messages are ours, one line each
+  for (int c; (c = getopt_long(argc, argv, kOpcoesCurtas, kOpcoesLongas, nullptr)) != -1;) {
+    switch (c) {
+      case 'h':
+        saida.EscreverUtf8(kUso);
+        FecharSaida(saida);
+        return 0;
+      case 'V':
+        saida.EscreverUtf8(kVersao);
+        FecharSaida(saida);
+        return 0;
+      case 'p': op.pretty = true; break;
+      case 'P': op.params = true; break;
+      case 'e': op.explain = true; break;
+      case 'j': op.json = true; break;
+      case 's': op.strict = true; break;
+      default: return Falha(OpcaoRecusada(argv[optind - 1], optopt) + " (see --help)");
     }
   }
+  if (argc - optind > 1) return Falha("more than one input file (see --help)");
+  if (optind < argc) op.arquivo = argv[optind];
 
   if (int(op.pretty) + int(op.params) + int(op.explain) > 1) {
     return Falha("--pretty, --params and --explain exclude each other (see --help)");
@@ -196,6 +261,7 @@ int Executar(int argc, char** argv) {
   }
 
   std::string estrito;
+  std::string aviso;
   if (op.explain || op.strict) {
     const qvconsulta::DiagnosticoParametros d = qvconsulta::DiagnosticarParametros(*texto);
     if (op.explain && op.json) {
@@ -212,6 +278,7 @@ int Executar(int argc, char** argv) {
     saida.Escrever(qvconsulta::ParametrosEmJson(par));
     saida.EscreverUtf8("\n");
   } else if (!op.explain) {
+    if (!op.strict) aviso = AvisoDoMapeamento(*texto);
     const std::u16string sql = qvconsulta::ConsultaExecutivaGeral(*texto);
     texto.reset();
     if (op.pretty) {
@@ -226,6 +293,7 @@ int Executar(int argc, char** argv) {
     Falha(estrito);
     return 1;
   }
+  if (!aviso.empty()) std::fprintf(stderr, "qvconsulta: %s\n", aviso.c_str());
   return 0;
 }
 

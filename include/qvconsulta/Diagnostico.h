@@ -64,7 +64,9 @@ enum class Gravidade : std::uint8_t { Aviso, Nota };
   CODIGO(TimesNaoFiltra)        /* the team condition stands in a left join */                 \
   CODIGO(ChaveCurta)            /* fewer dotted parts than columns: the last part repeats */   \
   CODIGO(ChaveLonga)            /* more dotted parts than columns: the rest is ignored */      \
-  CODIGO(SemEfeito)             /* a value that no branch of this query reads */
+  CODIGO(SemEfeito)             /* a value that no branch of this query reads */               \
+  CODIGO(InteiroTruncado)       /* a whole number beyond 32 bits: its low 32 bits count */     \
+  CODIGO(NumeroEmTexto)         /* a number or boolean given as a string, read all the same */
 
 enum class CodigoAviso : std::uint8_t {
 #define QVCONSULTA_ENUMERADOR(codigo) codigo,

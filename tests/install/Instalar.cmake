@@ -3,7 +3,7 @@
 #   cmake -DCONSTRUCAO=<build> -DPREFIXO=<dir> -DCONFIG=<config> -DVERSAO=<x.y.z>
 #         -DLIBDIR=lib -DBINDIR=bin -DINCLUDEDIR=include -DDOCDIR=share/doc/QvConsulta
 #         -DCABECALHOS=<qvconsulta/a.h;...> -DPASCAL=<share/qvconsulta/pascal/A.pas;...>
-#         -P Instalar.cmake
+#         -DFERRAMENTA=<share/man/man1/qvconsulta.1.gz;...> -P Instalar.cmake
 file(REMOVE_RECURSE ${PREFIXO})
 execute_process(
   COMMAND ${CMAKE_COMMAND} --install ${CONSTRUCAO} --prefix ${PREFIXO} --config "${CONFIG}"
@@ -36,7 +36,7 @@ set(_esperados
 foreach(_h IN LISTS CABECALHOS)
   list(APPEND _esperados ${INCLUDEDIR}/${_h})
 endforeach()
-list(APPEND _esperados ${PASCAL})
+list(APPEND _esperados ${PASCAL} ${FERRAMENTA})
 
 file(GLOB_RECURSE _instalados LIST_DIRECTORIES false RELATIVE ${PREFIXO} ${PREFIXO}/*)
 list(SORT _instalados)

@@ -6,7 +6,7 @@
 # examples of a C and a C++ host build against the root and run.
 #   cmake -DFONTE=<source> -DCPACK=<cpack> -DSAIDA=<dir> -DVERSAO=<x.y.z>
 #         -DCABECALHOS=<qvconsulta/a.h;...> -DPASCAL=<share/qvconsulta/pascal/A.pas;...>
-#         -DPARAMETROS=<json> -DESPERADO=<sql>
+#         -DFERRAMENTA=<share/man/man1/qvconsulta.1.gz;...> -DPARAMETROS=<json> -DESPERADO=<sql>
 #         -DGERADOR=... -DCONFIG=... -DC_COMPILADOR=... -DCXX_COMPILADOR=...
 #         -P Pacote.cmake
 set(_falhas "")
@@ -127,6 +127,9 @@ endmacro()
 set(_run usr/bin/qvconsulta ${_lib}/libQvConsulta.so ${_lib}/libborlndmm.so
   ${_lib}/libqvconsulta_c.so.1 ${_lib}/libqvconsulta_c.so.${VERSAO}
   usr/share/doc/qvconsulta/changelog.gz)
+foreach(_f IN LISTS FERRAMENTA)
+  list(APPEND _run usr/${_f})
+endforeach()
 debian(qvconsulta _run)
 comparar(${_execucao} "${_run}")
 set(_cmake ${_lib}/cmake/QvConsulta)

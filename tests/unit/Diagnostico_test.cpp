@@ -356,6 +356,22 @@ TEST(DiagnosticarParametros, WarnsAboutTheSqlThatWillResult) {
       {{{u"Transacao_DescLivreDevolucao", u"\"61\""}},
        {{C::SemEfeito, u"Transacao_DescLivreDevolucao"}}},
       {{{u"Transacao_DescLivreDevolucao", u"\"61\""}, {u"OutrosServicosDevolucao", u"1"}}, {}},
+      // Integers and booleans read otherwise than written: a string read as one
+      // is a note, a whole number that loses its high bits a warning.
+      {{{u"EmpresaPadrao", u"99999999999"}, {u"VendaDireta", u"true"}},
+       {{C::InteiroTruncado, u"EmpresaPadrao"}}},
+      {{{u"RevendaPadrao", u"4294967297"}, {u"VendaDireta", u"true"}},
+       {{C::InteiroTruncado, u"RevendaPadrao"}}},
+      {{{u"EmpresaPadrao", u"-2147483649"}, {u"VendaDireta", u"true"}},
+       {{C::InteiroTruncado, u"EmpresaPadrao"}}},
+      {{{u"EmpresaPadrao", u"-2147483648"},
+        {u"RevendaPadrao", u"2147483647"},
+        {u"VendaDireta", u"true"}},
+       {}},
+      {{{u"VendaDireta", u"\"true\""}, {u"EmpresaPadrao", u"\" 5\""}},
+       {{C::NumeroEmTexto, u"EmpresaPadrao"}, {C::NumeroEmTexto, u"VendaDireta"}}},
+      {{{u"VendaDireta", u"1"}, {u"RevendaPadrao", u"\"4294967297\""}},
+       {{C::NumeroEmTexto, u"RevendaPadrao"}, {C::InteiroTruncado, u"RevendaPadrao"}}},
       // Fields after a stop keep their defaults, and the warnings are about those.
       {{{u"VendaDireta", u"null"}, {u"EmpresaPadrao", u"3"}},
        {{C::SemEfeito, u"EmpresaPadrao"},
@@ -370,15 +386,15 @@ TEST(DiagnosticarParametros, WarnsAboutTheSqlThatWillResult) {
     for (const Aviso& a : d.avisos) {
       SCOPED_TRACE(U8(a.mensagem));
       obtidos.push_back({a.codigo, a.campo});
-      const bool nota =
-          a.codigo == C::ChaveCurta || a.codigo == C::ChaveLonga || a.codigo == C::SemEfeito;
+      const bool nota = a.codigo == C::ChaveCurta || a.codigo == C::ChaveLonga ||
+                        a.codigo == C::SemEfeito || a.codigo == C::NumeroEmTexto;
       EXPECT_EQ(a.gravidade, nota ? Gravidade::Nota : Gravidade::Aviso);
       EXPECT_NE(a.mensagem.find(a.campo), std::u16string::npos);
     }
     EXPECT_EQ(obtidos, c.achados);
     EXPECT_EQ(d.TemAvisos(), std::any_of(c.achados.begin(), c.achados.end(), [](const Achado& a) {
                 return a.codigo != C::ChaveCurta && a.codigo != C::ChaveLonga &&
-                       a.codigo != C::SemEfeito;
+                       a.codigo != C::SemEfeito && a.codigo != C::NumeroEmTexto;
               }));
   }
 }
