@@ -572,6 +572,20 @@ std::vector<Ramo> RamosDaConsulta(const TConsultaGeralPar& par) {
 
 bool UsaFormaDB2(const TConsultaGeralPar& par) { return detalhe::FormaDB2(detalhe::Vista(par)); }
 
+std::u16string ComporRamo(const TConsultaGeralPar& par, Ramo ramo) {
+  const detalhe::ParametrosConsulta vista = detalhe::Vista(par);
+  const auto i = static_cast<std::size_t>(ramo);
+  const detalhe::Montagem& m = detalhe::kMontagens[i];
+  if (!m.incluido(vista)) return {};
+  detalhe::Texto medida;
+  m.montar(vista, medida, detalhe::Origem(i));
+  std::u16string s(medida.Tamanho(), u'\0');
+  detalhe::Texto escrita(s.data());
+  m.montar(vista, escrita, detalhe::Origem(i));
+  assert(escrita.Tamanho() == s.size());
+  return s;
+}
+
 std::u16string ComporConsulta(const TConsultaGeralPar& par) {
   std::u16string s;
   detalhe::DestinoString destino(s);

@@ -48,28 +48,29 @@ struct MembroDesconhecido {
 /// suggests; a note is about a value that has no effect.
 enum class Gravidade : std::uint8_t { Aviso, Nota };
 
-/// What a finding is about, one line each; NomeCodigo spells them.
-#define QVCONSULTA_CODIGOS_AVISO(CODIGO)                                                       \
-  CODIGO(TextoNaoJson)          /* no complete JSON value: every field at its default */       \
-  CODIGO(RaizNula)              /* the text is null: every field at its default */             \
-  CODIGO(TextoAposValor)        /* text after the first value, ignored */                      \
-  CODIGO(MembroDesconhecido)    /* a member that matches no field */                           \
-  CODIGO(PeriodoVazio)          /* "between" with nothing after it */                          \
-  CODIGO(PeriodoSemPar)         /* only one of Periodo2 and Periodo3: both ignored */          \
-  CODIGO(DeducoesVeiculosVazia) /* expression form of the vehicle branch without it */         \
-  CODIGO(BancoDadosQuaseDB2)    /* "DB2" in another letter case or with blanks */              \
-  CODIGO(ListaSemItens)         /* a key list of blanks only: a filter that selects nothing */ \
-  CODIGO(ItemVazio)             /* an empty key or dotted part: nothing after "=" */           \
-  CODIGO(ValorNaoLiteral)       /* a key value that is no number and no quoted text */         \
-  CODIGO(TimesNaoFiltra)        /* the team condition stands in a left join */                 \
-  CODIGO(ChaveCurta)            /* fewer dotted parts than columns: the last part repeats */   \
-  CODIGO(ChaveLonga)            /* more dotted parts than columns: the rest is ignored */      \
-  CODIGO(SemEfeito)             /* a value that no branch of this query reads */               \
-  CODIGO(InteiroTruncado)       /* a whole number beyond 32 bits: its low 32 bits count */     \
-  CODIGO(NumeroEmTexto)         /* a number or boolean given as a string, read all the same */
+/// What a finding is about, one line each: its code, which NomeCodigo spells,
+/// and whether it predicts that the database rejects the query.
+#define QVCONSULTA_CODIGOS_AVISO(CODIGO)                                                        \
+  CODIGO(TextoNaoJson, false)         /* no complete JSON value: every field at its default */  \
+  CODIGO(RaizNula, false)             /* the text is null: every field at its default */        \
+  CODIGO(TextoAposValor, false)       /* text after the first value, ignored */                 \
+  CODIGO(MembroDesconhecido, false)   /* a member that matches no field */                      \
+  CODIGO(PeriodoVazio, true)          /* "between" with nothing after it */                     \
+  CODIGO(PeriodoSemPar, false)        /* only one of Periodo2 and Periodo3: both ignored */     \
+  CODIGO(DeducoesVeiculosVazia, true) /* expression form of the vehicle branch without it */    \
+  CODIGO(BancoDadosQuaseDB2, false)   /* "DB2" in another letter case or with blanks */         \
+  CODIGO(ListaSemItens, false)   /* a key list of blanks only: a filter that selects nothing */ \
+  CODIGO(ItemVazio, true)        /* an empty key or dotted part: nothing after "=" */           \
+  CODIGO(ValorNaoLiteral, false) /* a key value that is no number and no quoted text */         \
+  CODIGO(TimesNaoFiltra, false)  /* the team condition stands in a left join */                 \
+  CODIGO(ChaveCurta, false)      /* fewer dotted parts than columns: the last part repeats */   \
+  CODIGO(ChaveLonga, false)      /* more dotted parts than columns: the rest is ignored */      \
+  CODIGO(SemEfeito, false)       /* a value that no branch of this query reads */               \
+  CODIGO(InteiroTruncado, false) /* a whole number beyond 32 bits: its low 32 bits count */     \
+  CODIGO(NumeroEmTexto, false)   /* a number or boolean given as a string, read all the same */
 
 enum class CodigoAviso : std::uint8_t {
-#define QVCONSULTA_ENUMERADOR(codigo) codigo,
+#define QVCONSULTA_ENUMERADOR(codigo, rejeita) codigo,
   QVCONSULTA_CODIGOS_AVISO(QVCONSULTA_ENUMERADOR)
 #undef QVCONSULTA_ENUMERADOR
 };
@@ -131,6 +132,18 @@ DiagnosticoParametros DiagnosticarParametros(std::u16string_view parametros);
 
 /// The diagnosis as one JSON object (UTF-16; unpaired surrogates escaped).
 std::u16string DiagnosticoEmJson(const DiagnosticoParametros& diagnostico);
+
+/// Whether a finding of this code predicts that the database rejects the
+/// query (PeriodoVazio, DeducoesVeiculosVazia, ItemVazio).
+constexpr bool PreveRejeicao(CodigoAviso codigo) {
+  switch (codigo) {
+#define QVCONSULTA_REJEITA(codigo, rejeita) \
+  case CodigoAviso::codigo: return rejeita;
+    QVCONSULTA_CODIGOS_AVISO(QVCONSULTA_REJEITA)
+#undef QVCONSULTA_REJEITA
+  }
+  return false;
+}
 
 /// Enumerator names, as the JSON form writes them ("PeriodoVazio", "Fracao").
 std::u16string_view NomeCodigo(CodigoAviso codigo);

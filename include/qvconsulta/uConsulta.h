@@ -68,6 +68,12 @@ inline constexpr char16_t OrigemRamo(Ramo ramo) { return Descritor(ramo).origem;
 /// and each other one whose field is set.
 std::vector<Ramo> RamosDaConsulta(const TConsultaGeralPar& par);
 
+/// The text the composition writes for one branch of the query for `par`,
+/// without the " union " that joins it to the branch before: a select that
+/// runs alone. The query is these texts of RamosDaConsulta(par) joined by
+/// " union ". Empty when the query holds no such branch.
+std::u16string ComporRamo(const TConsultaGeralPar& par, Ramo ramo);
+
 /// Whether the vehicle branch takes its deduction from the DB2 lateral
 /// subquery (BancoDados exactly "DB2") rather than from DeducoesVeiculos.
 bool UsaFormaDB2(const TConsultaGeralPar& par);

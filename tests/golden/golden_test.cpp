@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "qvconsulta/qvconsulta.h"
 #include "support/Texto.h"
 
@@ -24,6 +27,32 @@ TEST(ConsultaExecutivaGeral, MatchesEveryGoldenQuery) {
 
     // The mapped record composes to the same text.
     EXPECT_EQ(U8(ComporConsulta(TConsultaGeralPar::FromJson(parametros))), obtido);
+  }
+}
+
+TEST(ComporRamo, JoinedByUnionTheBranchesAreTheQuery) {
+  for (const teste::CasoGolden& caso : teste::CasosGolden(QVCONSULTA_GOLDEN_DIR)) {
+    SCOPED_TRACE(caso.nome);
+    const TConsultaGeralPar par = TConsultaGeralPar::FromJson(U16(caso.json));
+    const std::vector<Ramo> ramos = RamosDaConsulta(par);
+    ASSERT_GE(ramos.size(), 3u);
+    std::u16string juntos;
+    for (const Ramo r : ramos) {
+      const std::u16string texto = ComporRamo(par, r);
+      SCOPED_TRACE(U8(NomeRamo(r)));
+      // A select of its own, whose ORIGEM is its branch's letter.
+      EXPECT_TRUE(texto.starts_with(u" select cast('") || texto.starts_with(u" Select cast('"));
+      EXPECT_EQ(texto[14], OrigemRamo(r));
+      EXPECT_EQ(texto.find(u" union "), std::u16string::npos);
+      juntos += (juntos.empty() ? u"" : u" union ") + texto;
+    }
+    EXPECT_EQ(Diferenca(U8(juntos), caso.sql), "");
+    // A branch the query does not hold has no text.
+    for (const DescritorRamo& d : kRamos) {
+      if (std::find(ramos.begin(), ramos.end(), d.ramo) == ramos.end()) {
+        EXPECT_EQ(ComporRamo(par, d.ramo), u"") << U8(d.rotina);
+      }
+    }
   }
 }
 

@@ -390,6 +390,9 @@ TEST(DiagnosticarParametros, WarnsAboutTheSqlThatWillResult) {
                         a.codigo == C::SemEfeito || a.codigo == C::NumeroEmTexto;
       EXPECT_EQ(a.gravidade, nota ? Gravidade::Nota : Gravidade::Aviso);
       EXPECT_NE(a.mensagem.find(a.campo), std::u16string::npos);
+      // The findings that predict a rejection are those that say so.
+      EXPECT_EQ(PreveRejeicao(a.codigo),
+                a.mensagem.find(u"rejects the query") != std::u16string::npos);
     }
     EXPECT_EQ(obtidos, c.achados);
     EXPECT_EQ(d.TemAvisos(), std::any_of(c.achados.begin(), c.achados.end(), [](const Achado& a) {
