@@ -18,6 +18,7 @@
 #include <io.h>     // _setmode
 #endif
 
+#include "EntradaSaida.h"
 #include "Explicacao.h"
 #include "qvconsulta/interno/Codificacao.h"
 #include "qvconsulta/interno/MapeamentoJson.h"
@@ -28,6 +29,9 @@ namespace {
 
 namespace fe = qvconsulta::ferramenta;
 namespace tx = qvconsulta::detalhe;
+using fe::Falha;
+using fe::FalhaEscrita;
+using fe::FecharSaida;
 
 constexpr const char* kUso =
     "Usage: qvconsulta [OPTION]... [FILE|-]\n"
@@ -76,72 +80,6 @@ struct Opcoes {
   bool strict = false;
   std::string arquivo = "-";
 };
-
-int Falha(const std::string& mensagem) {
-  std::fprintf(stderr, "qvconsulta: %s\n", mensagem.c_str());
-  return 2;
-}
-
-int ErroOu(int padrao) { return errno != 0 ? errno : padrao; }
-
-// Appends the rest of `f` to `conteudo`: 0, or the errno of the read that failed.
-int LerTudo(std::FILE* f, std::string& conteudo) {
-  char bloco[1 << 16];
-  for (;;) {
-    errno = 0;
-    const std::size_t n = std::fread(bloco, 1, sizeof bloco, f);
-    if (n < sizeof bloco && std::ferror(f)) return ErroOu(EIO);
-    conteudo.append(bloco, n);
-    if (n < sizeof bloco) return 0;
-  }
-}
-
-// The whole input, read and closed before anything is written (standard input
-// stays open); on failure, nothing, after saying why on standard error.
-std::optional<std::string> Ler(const std::string& arquivo) {
-  std::string conteudo;
-  if (arquivo == "-") {
-    if (const int erro = LerTudo(stdin, conteudo); erro != 0) {
-      Falha(std::string("cannot read standard input: ") + std::strerror(erro));
-      return std::nullopt;
-    }
-    return conteudo;
-  }
-  errno = 0;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(arquivo.c_str(), "rb"),
-                                                    &std::fclose);
-  int erro = f == nullptr ? ErroOu(EIO) : LerTudo(f.get(), conteudo);
-  if (f != nullptr) {
-    errno = 0;
-    if (std::fclose(f.release()) != 0 && erro == 0) erro = ErroOu(EIO);
-  }
-  if (erro != 0) {
-    Falha("cannot read '" + arquivo + "': " + std::strerror(erro));
-    return std::nullopt;
-  }
-  return conteudo;
-}
-
-// A write to standard output failed with this errno; main says so.
-struct FalhaEscrita {
-  int erro;
-};
-
-void EscreverSaida(std::string_view bytes) {
-  errno = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
-    throw FalhaEscrita{ErroOu(EIO)};
-  }
-}
-
-// Everything written reaches standard output, or the run fails.
-void FecharSaida(tx::EscritorUtf8& saida) {
-  saida.Concluir();
-  errno = 0;
-  if (std::ferror(stdout) || std::fflush(stdout) != 0) throw FalhaEscrita{ErroOu(EIO)};
-  errno = 0;
-  if (std::fclose(stdout) != 0) throw FalhaEscrita{ErroOu(EIO)};
-}
 
 // Under --strict: what makes the run fail, for standard error; empty when nothing does.
 std::string Estrito(const qvconsulta::DiagnosticoParametros& d) {
@@ -220,7 +158,7 @@ std::string OpcaoRecusada(const char* argumento, int curta) {
 }
 
 int Executar(int argc, char** argv) {
-  tx::EscritorUtf8 saida(EscreverSaida);
+  tx::EscritorUtf8 saida(fe::EscreverSaida);
   Opcoes op;
   opterr = 0;  // the messages are ours, one line each
   for (int c; (c = getopt_long(argc, argv, kOpcoesCurtas, kOpcoesLongas, nullptr)) != -1;) {
@@ -251,7 +189,7 @@ int Executar(int argc, char** argv) {
 
   std::optional<std::u16string> texto;
   {
-    const std::optional<std::string> bruto = Ler(op.arquivo);
+    const std::optional<std::string> bruto = fe::Ler(op.arquivo);
     if (!bruto) return 2;
     std::size_t posicao = 0;
     texto = tx::DeUtf8(*bruto, posicao);
