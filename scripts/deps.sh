@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a group of tasks needs, only those that are missing.
-#   scripts/deps.sh build     compiler, CMake, RapidJSON
+#   scripts/deps.sh build     compiler, CMake, RapidJSON, unixODBC's headers
 #   scripts/deps.sh test      build + everything the test suite uses (the Debian
 #                             packages' tools, Doxygen, Python's venv and setuptools too)
 #   scripts/deps.sh fpc       Free Pascal and its sources (scripts/fpc.sh builds on them)
 set -euo pipefail
 
-build_pkgs=(cmake g++ make rapidjson-dev python3)
+build_pkgs=(cmake g++ make rapidjson-dev python3 unixodbc-dev)
 test_pkgs=(clang clang-format clang-tidy libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev
            libsqlite3-dev sqlite3 postgresql-15 libpq-dev valgrind
            g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
            binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
            wine wine64 wine32:i386
            dpkg-dev file pkgconf lintian doxygen help2man
+           odbc-postgresql libsqliteodbc
            python3-venv python3-setuptools python3-wheel)
 fpc_pkgs=(make fp-compiler-3.2.2 fp-utils-3.2.2 fpc-source-3.2.2)
 

@@ -256,10 +256,8 @@ void AnotarLeiturasDeNumeros(DiagnosticoParametros& d, const detalhe::LeituraJso
                                                          : mapeados[i];
     if (numero == mapeados[i]) continue;
     d.avisos.push_back({Gravidade::Aviso, CodigoAviso::InteiroTruncado, campo,
-                        Juntar({campo, u" is ", numero,
-                                u", which does not fit a 32-bit integer: the mapping keeps its "
-                                u"low 32 bits, ",
-                                mapeados[i]})});
+                        Juntar({campo, u" is ", numero, u", which does not fit a 32-bit integer: ",
+                                u"the mapping keeps its low 32 bits, ", mapeados[i]})});
   }
 }
 

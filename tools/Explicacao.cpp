@@ -235,10 +235,15 @@ std::string Explicar(const DiagnosticoParametros& d) {
       }
       continue;
     }
-    out += a.gravidade == Gravidade::Aviso ? "  ! warning  " : "  - note     ";
-    Coluna(out, ParaUtf8(NomeCodigo(a.codigo)), 22);
-    out += "  " + ParaUtf8(a.mensagem) + '\n';
+    out += LinhaAchado(a);
   }
+  return out;
+}
+
+std::string LinhaAchado(const Aviso& a) {
+  std::string out = a.gravidade == Gravidade::Aviso ? "  ! warning  " : "  - note     ";
+  Coluna(out, ParaUtf8(NomeCodigo(a.codigo)), 22);
+  out += "  " + ParaUtf8(a.mensagem) + '\n';
   return out;
 }
 

@@ -15,6 +15,9 @@ namespace qvconsulta::ferramenta {
 // counted; the JSON form (DiagnosticoEmJson) has them all.
 std::string Explicar(const DiagnosticoParametros& diagnostico);
 
+// One finding as Explicar lists it: its severity, code and message on one line.
+std::string LinhaAchado(const Aviso& achado);
+
 }  // namespace qvconsulta::ferramenta
 
 #endif  // QVCONSULTA_TOOLS_EXPLICACAO_H_

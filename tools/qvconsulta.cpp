@@ -19,6 +19,7 @@
 #endif
 
 #include "EntradaSaida.h"
+#include "Execucao.h"
 #include "Explicacao.h"
 #include "qvconsulta/interno/Codificacao.h"
 #include "qvconsulta/interno/MapeamentoJson.h"
@@ -35,7 +36,9 @@ using fe::FecharSaida;
 
 constexpr const char* kUso =
     "Usage: qvconsulta [OPTION]... [FILE|-]\n"
-    "Compose the executive general query from a JSON parameter text.\n"
+    "  or:  qvconsulta run [OPTION]... [FILE|-]\n"
+    "Compose the executive general query from a JSON parameter text; with run,\n"
+    "run it on a database through ODBC (qvconsulta run --help tells how).\n"
     "\n"
     "Reads the parameter text (UTF-8) from FILE, or from standard input when FILE\n"
     "is - or missing, and prints the composed SQL query (UTF-8, one line). When the\n"
@@ -158,6 +161,13 @@ std::string OpcaoRecusada(const char* argumento, int curta) {
 }
 
 int Executar(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "run") {
+#ifdef QVCONSULTA_COM_ODBC
+    return fe::ExecutarNoBanco(argc - 1, argv + 1);
+#else
+    return Falha("run: this qvconsulta was built without ODBC");
+#endif
+  }
   tx::EscritorUtf8 saida(fe::EscreverSaida);
   Opcoes op;
   opterr = 0;  // the messages are ours, one line each

@@ -135,14 +135,15 @@ std::u16string DiagnosticoEmJson(const DiagnosticoParametros& diagnostico);
 
 /// Whether a finding of this code predicts that the database rejects the
 /// query (PeriodoVazio, DeducoesVeiculosVazia, ItemVazio).
-constexpr bool PreveRejeicao(CodigoAviso codigo) {
-  switch (codigo) {
-#define QVCONSULTA_REJEITA(codigo, rejeita) \
-  case CodigoAviso::codigo: return rejeita;
+namespace detalhe {
+inline constexpr bool kPreveRejeicao[] = {
+#define QVCONSULTA_REJEITA(codigo, rejeita) rejeita,
     QVCONSULTA_CODIGOS_AVISO(QVCONSULTA_REJEITA)
 #undef QVCONSULTA_REJEITA
-  }
-  return false;
+};
+}  // namespace detalhe
+constexpr bool PreveRejeicao(CodigoAviso codigo) {
+  return detalhe::kPreveRejeicao[static_cast<std::size_t>(codigo)];
 }
 
 /// Enumerator names, as the JSON form writes them ("PeriodoVazio", "Fracao").

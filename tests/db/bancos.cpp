@@ -62,6 +62,14 @@ class Postgres final : public Banco {
 
   std::string_view Nome() const override { return "PostgreSQL"; }
 
+  std::string CadeiaOdbc(const std::string& driver) const override {
+    const char* senha = std::getenv("PGPASSWORD");
+    return "Driver=" + driver + ";Server=" + PQhost(conexao_) + ";Port=" + PQport(conexao_) +
+           ";Database=" + PQdb(conexao_) + ";Uid=" + PQuser(conexao_) +
+           ";Pwd=" + (senha != nullptr ? senha : "") + ";ConnSettings={set search_path to " +
+           esquema_ + "}";
+  }
+
   void CarregarFixture() {
     static int carregados = 0;
     esquema_ = "qvteste_" + std::to_string(::getpid()) + "_" + std::to_string(++carregados);
@@ -119,14 +127,19 @@ class Postgres final : public Banco {
 
 class Sqlite final : public Banco {
  public:
-  Sqlite() {
-    if (sqlite3_open(":memory:", &banco_) != SQLITE_OK) {
+  explicit Sqlite(std::string arquivo = ":memory:") : arquivo_(std::move(arquivo)) {
+    std::remove(arquivo_.c_str());
+    if (sqlite3_open(arquivo_.c_str(), &banco_) != SQLITE_OK) {
       throw std::runtime_error("sqlite3_open failed");
     }
   }
   ~Sqlite() override { sqlite3_close(banco_); }
 
   std::string_view Nome() const override { return "SQLite"; }
+
+  std::string CadeiaOdbc(const std::string& driver) const override {
+    return arquivo_ == ":memory:" ? std::string() : "Driver=" + driver + ";Database=" + arquivo_;
+  }
 
   Resultado Consultar(const std::string& sql) override {
     sqlite3_stmt* comando = nullptr;
@@ -176,6 +189,7 @@ class Sqlite final : public Banco {
  private:
   [[noreturn]] void Falhar() { throw ErroBanco(sqlite3_errmsg(banco_)); }
 
+  std::string arquivo_;
   sqlite3* banco_ = nullptr;
 };
 
@@ -209,8 +223,10 @@ std::unique_ptr<Banco> AbrirPostgres(std::string& motivo) {
   return banco;
 }
 
-std::unique_ptr<Banco> AbrirSqlite() {
-  auto banco = std::make_unique<Sqlite>();
+std::unique_ptr<Banco> AbrirSqlite() { return AbrirSqlite(":memory:"); }
+
+std::unique_ptr<Banco> AbrirSqlite(const std::string& arquivo) {
+  auto banco = std::make_unique<Sqlite>(arquivo);
   banco->Executar(LerArquivo("schema.sql"));
   banco->Executar(LerArquivo("data.sql"));
   return banco;

@@ -38,6 +38,9 @@ class Banco {
   virtual Resultado Consultar(const std::string& sql) = 0;
   // Runs a script of statements that return no rows; throws ErroBanco.
   virtual void Executar(const std::string& script) = 0;
+  // An ODBC connection string for the same database, through `driver` (the
+  // driver's library); empty when other processes cannot reach it.
+  virtual std::string CadeiaOdbc(const std::string& driver) const = 0;
 };
 
 // Connects to the cluster named by QVCONSULTA_PGHOST, QVCONSULTA_PGPORT and
@@ -46,8 +49,10 @@ class Banco {
 // null with `motivo` set when the variables are missing.
 std::unique_ptr<Banco> AbrirPostgres(std::string& motivo);
 
-// A fresh in-memory SQLite database with the fixture loaded.
+// A fresh in-memory SQLite database with the fixture loaded; with `arquivo`,
+// a database in that file, made anew.
 std::unique_ptr<Banco> AbrirSqlite();
+std::unique_ptr<Banco> AbrirSqlite(const std::string& arquivo);
 
 }  // namespace qvconsulta::teste
 

@@ -16,6 +16,22 @@ inline constexpr std::u16string_view kSegunda = u"'2024-03-04' and '2024-03-04'"
 inline constexpr std::u16string_view kQuarta = u"'2024-03-06' and '2024-03-06'";
 inline constexpr std::u16string_view kSegundaSeguinte = u"'2024-03-11' and '2024-03-11'";
 
+// Rows that make a Honda review invoice whose review-branch row equals, in
+// every column, a service-branch row of the fixture: plain UNION keeps one.
+inline constexpr const char* kRevisaoIgualAoServico =
+    "insert into OFI_ATENDIMENTO (EMPRESA, REVENDA, CONTATO, VENDEDOR, USUARIO, DEPARTAMENTO)"
+    " values (2, 1, 861, 40, 14, 3);"
+    "insert into OFI_ORDEM_SERVICO (EMPRESA, REVENDA, NRO_OS, CONTATO, CATEGORIA_OS,"
+    " SITUACAO_OS, DTA_FIM_INTERNO, CONTATO_NFREVISAO_HONDA)"
+    " values (2, 1, 7201, 861, 'INT', 5, '2024-03-05', 920);"
+    "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
+    " TIPO_TRANSACAO, CONTADOR, EMPRESA_ORIGEM, REVENDA_ORIGEM, DEPARTAMENTO,"
+    " DTA_ENTRADA_SAIDA, STATUS, USUARIO, CONTATO, TIPO_INDUSTRIALIZACAO, TIPO_OS)"
+    " values (2, 1, 3302, '1', 'L21', 1, 2, 1, 4, '2024-03-05', 'F', 14, 920, null, null);"
+    "insert into FAT_MOVIMENTO_DESC_LIVRE (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL,"
+    " SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ITEM, DESCRICAO, VAL_TOTAL_NOTA_ITEM,"
+    " VAL_ISSQN) values (2, 1, 3302, '1', 'L21', 1, 1, 'Revisao Honda', 184.00, 10.00);";
+
 // Leaves the delivery-review line of the cost formula out of the deduction.
 inline constexpr std::u16string_view kSemLinhaRevisao = u" AND VFL.LINHA_FORMULA <> 5";
 

@@ -703,22 +703,9 @@ TEST_F(Semantica, KeyListOfNoKeysSelectsNothing) {
 // A review invoice of company 2 whose row equals the service invoice row of
 // 3101 in every column: plain union shows the two as one row.
 TEST_F(Semantica, UnionMergesRowsEqualInEveryColumn) {
-  const std::string acrescimo =
-      "insert into OFI_ATENDIMENTO (EMPRESA, REVENDA, CONTATO, VENDEDOR, USUARIO, DEPARTAMENTO)"
-      " values (2, 1, 861, 40, 14, 3);"
-      "insert into OFI_ORDEM_SERVICO (EMPRESA, REVENDA, NRO_OS, CONTATO, CATEGORIA_OS,"
-      " SITUACAO_OS, DTA_FIM_INTERNO, CONTATO_NFREVISAO_HONDA)"
-      " values (2, 1, 7201, 861, 'INT', 5, '2024-03-05', 920);"
-      "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
-      " TIPO_TRANSACAO, CONTADOR, EMPRESA_ORIGEM, REVENDA_ORIGEM, DEPARTAMENTO,"
-      " DTA_ENTRADA_SAIDA, STATUS, USUARIO, CONTATO, TIPO_INDUSTRIALIZACAO, TIPO_OS)"
-      " values (2, 1, 3302, '1', 'L21', 1, 2, 1, 4, '2024-03-05', 'F', 14, 920, null, null);"
-      "insert into FAT_MOVIMENTO_DESC_LIVRE (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL,"
-      " SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ITEM, DESCRICAO, VAL_TOTAL_NOTA_ITEM,"
-      " VAL_ISSQN) values (2, 1, 3302, '1', 'L21', 1, 1, 'Revisao Honda', 184.00, 10.00);";
   std::vector<Banco*> bancos = {sqlite_.get()};
   if (postgres_) bancos.push_back(postgres_.get());
-  for (Banco* banco : bancos) banco->Executar("begin;" + acrescimo);
+  for (Banco* banco : bancos) banco->Executar("begin;" + std::string(kRevisaoIgualAoServico));
   struct Desfazer {
     std::vector<Banco*>& bancos;
     ~Desfazer() {

@@ -1,0 +1,425 @@
+// `qvconsulta run` with real ODBC drivers: psqlODBC against the private
+// PostgreSQL cluster and the SQLite ODBC driver against a SQLite file, both
+// holding the fixture. What the tool prints is compared with what the
+// database gives for the same query through its own library.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bancos.h"
+#include "parametros_teste.h"
+#include "qvconsulta/interno/Codificacao.h"
+#include "qvconsulta/qvconsulta.h"
+
+namespace qvconsulta::teste {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Saida {
+  int status = -1;
+  std::string saida, erro;
+};
+
+// Runs the tool with `argumentos`, `ambiente` added to the environment, and
+// standard input from `entrada` (nothing when empty); with `interromper`,
+// sends it SIGINT after that many milliseconds.
+Saida Rodar(const std::vector<std::string>& argumentos,
+            const std::map<std::string, std::string>& ambiente = {},
+            const std::string& entrada = {}, int interromper = 0) {
+  const fs::path pasta = fs::temp_directory_path();
+  const std::string base = (pasta / ("qvconsulta-odbc-" + std::to_string(::getpid()))).string();
+  const std::string arquivo_saida = base + ".out", arquivo_erro = base + ".err";
+  const pid_t filho = fork();
+  if (filho == 0) {
+    for (const auto& [nome, valor] : ambiente) setenv(nome.c_str(), valor.c_str(), 1);
+    const int e = open(entrada.empty() ? "/dev/null" : entrada.c_str(), O_RDONLY);
+    const int s = open(arquivo_saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int r = open(arquivo_erro.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(e, 0);
+    dup2(s, 1);
+    dup2(r, 2);
+    std::vector<char*> argv;
+    std::string programa = QVCONSULTA_FERRAMENTA;
+    argv.push_back(programa.data());
+    std::vector<std::string> copias = argumentos;
+    for (std::string& a : copias) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(programa.c_str(), argv.data());
+    _exit(127);
+  }
+  if (interromper > 0) {
+    usleep(static_cast<useconds_t>(interromper) * 1000);
+    kill(filho, SIGINT);
+  }
+  int estado = 0;
+  waitpid(filho, &estado, 0);
+  Saida resultado;
+  resultado.status = WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
+  auto ler = [](const std::string& caminho) {
+    std::ifstream f(caminho, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  resultado.saida = ler(arquivo_saida);
+  resultado.erro = ler(arquivo_erro);
+  fs::remove(arquivo_saida);
+  fs::remove(arquivo_erro);
+  return resultado;
+}
+
+// A parameter text written to a file of its own, removed with the object.
+class Parametros {
+ public:
+  explicit Parametros(const TConsultaGeralPar& par)
+      : caminho_((fs::temp_directory_path() / ("qvconsulta-odbc-" + std::to_string(::getpid()) +
+                                               "-" + std::to_string(++contador_) + ".json"))
+                     .string()) {
+    std::ofstream(caminho_, std::ios::binary) << detalhe::ParaUtf8(ParametrosEmJson(par));
+  }
+  ~Parametros() { fs::remove(caminho_); }
+  const std::string& Caminho() const { return caminho_; }
+
+ private:
+  static inline int contador_ = 0;
+  std::string caminho_;
+};
+
+// The fields of one CSV record.
+std::vector<std::string> Campos(const std::string& linha) {
+  std::vector<std::string> campos(1);
+  bool aspas = false;
+  for (std::size_t i = 0; i < linha.size(); ++i) {
+    const char c = linha[i];
+    if (aspas) {
+      if (c == '"' && i + 1 < linha.size() && linha[i + 1] == '"') {
+        campos.back() += '"';
+        ++i;
+      } else if (c == '"') {
+        aspas = false;
+      } else {
+        campos.back() += c;
+      }
+    } else if (c == '"') {
+      aspas = true;
+    } else if (c == ',') {
+      campos.emplace_back();
+    } else {
+      campos.back() += c;
+    }
+  }
+  return campos;
+}
+
+// The tool's CSV as bancos.h's Resultado writes rows: columns upper case,
+// each row its fields joined by '|', the last two with two decimals, an
+// empty field NULL, sorted.
+Resultado ComoResultado(const std::string& csv) {
+  Resultado r;
+  std::size_t inicio = 0;
+  bool cabecalho = true;
+  while (inicio < csv.size()) {
+    std::size_t fim = csv.find("\r\n", inicio);
+    if (fim == std::string::npos) fim = csv.size();
+    const std::vector<std::string> campos = Campos(csv.substr(inicio, fim - inicio));
+    inicio = fim + 2;
+    if (cabecalho) {
+      for (std::string c : campos) {
+        for (char& x : c) x = static_cast<char>(std::toupper(static_cast<unsigned char>(x)));
+        r.colunas.push_back(c);
+      }
+      cabecalho = false;
+      continue;
+    }
+    std::string linha;
+    for (std::size_t i = 0; i < campos.size(); ++i) {
+      std::string v = campos[i];
+      if (v.empty()) {
+        v = "NULL";
+      } else if (i + 2 >= campos.size()) {
+        char texto[64];
+        std::snprintf(texto, sizeof texto, "%.2f", std::strtod(v.c_str(), nullptr));
+        v = std::string(texto) == "-0.00" ? "0.00" : texto;
+      }
+      linha += (i > 0 ? "|" : "") + v;
+    }
+    r.linhas.push_back(linha);
+  }
+  std::sort(r.linhas.begin(), r.linhas.end());
+  return r;
+}
+
+// Each engine with its driver; the PostgreSQL one only where a cluster runs.
+struct Motor {
+  std::unique_ptr<Banco> banco;
+  std::string cadeia;
+};
+
+std::vector<Motor> Motores() {
+  std::vector<Motor> motores;
+  const std::string arquivo =
+      (fs::temp_directory_path() / ("qvconsulta-odbc-" + std::to_string(::getpid()) + ".db"))
+          .string();
+  Motor sqlite{AbrirSqlite(arquivo), {}};
+  sqlite.cadeia = sqlite.banco->CadeiaOdbc(QVCONSULTA_DRIVER_SQLITE);
+  motores.push_back(std::move(sqlite));
+  std::string motivo;
+  if (std::unique_ptr<Banco> pg = AbrirPostgres(motivo)) {
+    Motor m{std::move(pg), {}};
+    m.cadeia = m.banco->CadeiaOdbc(QVCONSULTA_DRIVER_PG);
+    motores.push_back(std::move(m));
+  }
+  return motores;
+}
+
+// Parameter sets the fixture answers with rows of every branch.
+std::vector<TConsultaGeralPar> Conjuntos() {
+  TConsultaGeralPar todos = ParametrosBase();
+  todos.VendaDireta = todos.VendasInternas = todos.OutrosServicos = todos.nf_honda =
+      todos.OutrosServicosDevolucao = true;
+  TConsultaGeralPar filtrado = todos;
+  filtrado.EmpresaRevenda = u"1.1";
+  filtrado.Periodo2 = kSegunda;
+  filtrado.Periodo3 = kQuarta;
+  TConsultaGeralPar origem = todos;
+  origem.ConsiderarRevenda = 1;
+  origem.EmpresaRevenda = u"1.1,2.1";
+  return {ParametrosBase(), todos, filtrado, origem};
+}
+
+TEST(Odbc, PrintsTheRowsTheDatabaseGives) {
+  for (Motor& m : Motores()) {
+    SCOPED_TRACE(std::string(m.banco->Nome()));
+    for (const TConsultaGeralPar& par : Conjuntos()) {
+      SCOPED_TRACE(Descrever(par));
+      const Parametros arquivo(par);
+      const Saida s = Rodar({"run", "--connect", m.cadeia, "--format", "csv", arquivo.Caminho()});
+      ASSERT_EQ(s.status, 0) << s.erro;
+      const Resultado esperado = m.banco->Consultar(Sql(par));
+      ASSERT_FALSE(esperado.linhas.empty());
+      const Resultado obtido = ComoResultado(s.saida);
+      EXPECT_EQ(obtido.colunas, esperado.colunas);
+      EXPECT_EQ(obtido.linhas, esperado.linhas);
+    }
+  }
+}
+
+TEST(Odbc, PrintsEachBranchsShareAndTheWholeQuerys) {
+  for (Motor& m : Motores()) {
+    SCOPED_TRACE(std::string(m.banco->Nome()));
+    for (const TConsultaGeralPar& par : Conjuntos()) {
+      SCOPED_TRACE(Descrever(par));
+      const Parametros arquivo(par);
+      const Saida s = Rodar(
+          {"run", "--by-branch", "--format", "csv", "--connect", m.cadeia, arquivo.Caminho()});
+      ASSERT_EQ(s.status, 0) << s.erro;
+      // What the database gives for each branch alone, and for the query.
+      std::vector<std::string> esperadas;
+      auto totalizar = [&](const std::string& nome, const std::string& origem,
+                           const std::string& sql) {
+        const Resultado r = m.banco->Consultar(sql);
+        double somas[3] = {0, 0, 0};
+        for (const std::string& linha : r.linhas) {
+          std::vector<std::string> campos;
+          std::size_t inicio = 0;
+          for (std::size_t p; (p = linha.find('|', inicio)) != std::string::npos; inicio = p + 1) {
+            campos.push_back(linha.substr(inicio, p - inicio));
+          }
+          campos.push_back(linha.substr(inicio));
+          for (int k = 0; k < 3; ++k) {
+            const std::string& v = campos[campos.size() - 3 + std::size_t(k)];
+            if (v != "NULL") somas[k] += std::strtod(v.c_str(), nullptr);
+          }
+        }
+        char texto[160];
+        std::snprintf(texto, sizeof texto, "%s|%s|%zu|%.2f|%.2f|%.2f", nome.c_str(), origem.c_str(),
+                      r.linhas.size(), somas[0], somas[1], somas[2]);
+        esperadas.push_back(texto);
+      };
+      for (const Ramo r : RamosDaConsulta(par)) {
+        totalizar(detalhe::ParaUtf8(NomeRamo(r)),
+                  detalhe::ParaUtf8(std::u16string(1, OrigemRamo(r))),
+                  detalhe::ParaUtf8(ComporRamo(par, r)));
+      }
+      totalizar("whole query", "NULL", Sql(par));
+      // The tool's rows, the branches' sum left out, with the totals in
+      // two decimals as the database's are written above.
+      std::vector<std::string> obtidas;
+      std::size_t inicio = s.saida.find("\r\n") + 2;
+      while (inicio < s.saida.size()) {
+        const std::size_t fim = s.saida.find("\r\n", inicio);
+        std::vector<std::string> c = Campos(s.saida.substr(inicio, fim - inicio));
+        inicio = fim + 2;
+        ASSERT_EQ(c.size(), 6u);
+        if (c[0] == "branches' sum") continue;
+        char texto[160];
+        std::snprintf(texto, sizeof texto, "%s|%s|%s|%.2f|%.2f|%.2f", c[0].c_str(),
+                      c[1].empty() ? "NULL" : c[1].c_str(), c[2].c_str(),
+                      std::strtod(c[3].c_str(), nullptr), std::strtod(c[4].c_str(), nullptr),
+                      std::strtod(c[5].c_str(), nullptr));
+        obtidas.push_back(texto);
+      }
+      EXPECT_EQ(obtidas, esperadas);
+    }
+  }
+}
+
+TEST(Odbc, SaysWhenTheUnionMergedRowsOfTheBranches) {
+  for (Motor& m : Motores()) {
+    SCOPED_TRACE(std::string(m.banco->Nome()));
+    m.banco->Executar(kRevisaoIgualAoServico);
+    TConsultaGeralPar par = ParametrosBase();
+    par.nf_honda = true;
+    const Parametros arquivo(par);
+    const Saida s = Rodar({"run", "-b", "-f", "table", "-c", m.cadeia, arquivo.Caminho()});
+    ASSERT_EQ(s.status, 0) << s.erro;
+    const std::size_t ramos = m.banco->Consultar(Sql(par)).linhas.size();
+    std::size_t soma = 0;
+    for (const Ramo r : RamosDaConsulta(par)) {
+      soma += m.banco->Consultar(detalhe::ParaUtf8(ComporRamo(par, r))).linhas.size();
+    }
+    ASSERT_LT(ramos, soma);
+    EXPECT_NE(s.saida.find("plain UNION merged " + std::to_string(soma - ramos) + " rows"),
+              std::string::npos)
+        << s.saida;
+    // Without the review branch nothing merges, and nothing is said.
+    par.nf_honda = false;
+    const Parametros sem_revisao(par);
+    const Saida t = Rodar({"run", "-b", "-f", "table", "-c", m.cadeia, sem_revisao.Caminho()});
+    ASSERT_EQ(t.status, 0) << t.erro;
+    EXPECT_EQ(t.saida.find("plain UNION merged"), std::string::npos) << t.saida;
+  }
+}
+
+TEST(Odbc, ARefusedQueryGivesItsSqlstateThenWhatTheTextPredicts) {
+  for (Motor& m : Motores()) {
+    SCOPED_TRACE(std::string(m.banco->Nome()));
+    TConsultaGeralPar par = ParametrosBase();
+    par.Periodo.clear();
+    par.EmpresaPadrao = 7;  // a note, which must come after the warning
+    const Parametros arquivo(par);
+    const Saida s = Rodar({"run", "--connect", m.cadeia, arquivo.Caminho()});
+    EXPECT_EQ(s.status, 1);
+    EXPECT_EQ(s.saida, "");
+    const std::size_t estado = s.erro.find("  SQLSTATE ");
+    const std::size_t periodo = s.erro.find("PeriodoVazio");
+    const std::size_t nota = s.erro.find("SemEfeito");
+    EXPECT_NE(estado, std::string::npos) << s.erro;
+    EXPECT_NE(periodo, std::string::npos) << s.erro;
+    EXPECT_LT(estado, periodo) << s.erro;
+    EXPECT_LT(periodo, nota) << s.erro;
+  }
+}
+
+TEST(Odbc, FormatsAsTableCsvAndJson) {
+  for (Motor& m : Motores()) {
+    SCOPED_TRACE(std::string(m.banco->Nome()));
+    const Parametros arquivo(ParametrosBase());
+    const std::size_t linhas = m.banco->Consultar(Sql(ParametrosBase())).linhas.size();
+    const Saida json = Rodar({"run", "--format=json", "--connect", m.cadeia, arquivo.Caminho()});
+    ASSERT_EQ(json.status, 0) << json.erro;
+    EXPECT_EQ(static_cast<std::size_t>(std::count(json.saida.begin(), json.saida.end(), '\n')),
+              linhas);
+    // One object a row, numbers unquoted, the day an ISO date in quotes.
+    EXPECT_TRUE(json.saida.starts_with("{\"")) << json.saida;
+    EXPECT_NE(json.saida.find("\": \"2024-03-0"), std::string::npos) << json.saida;
+    EXPECT_EQ(json.saida.find("\"NUMERO_NOTAS\": \""), std::string::npos) << json.saida;
+    const Saida tabela = Rodar({"run", "--format=table", "--connect", m.cadeia, arquivo.Caminho()});
+    ASSERT_EQ(tabela.status, 0) << tabela.erro;
+    EXPECT_EQ(static_cast<std::size_t>(std::count(tabela.saida.begin(), tabela.saida.end(), '\n')),
+              linhas + 2);
+    EXPECT_NE(tabela.saida.find("\n-"), std::string::npos);
+    // Not a terminal: CSV unless asked otherwise.
+    const Saida padrao = Rodar({"run", "--connect", m.cadeia, arquivo.Caminho()});
+    EXPECT_EQ(ComoResultado(padrao.saida).linhas.size(), linhas);
+  }
+}
+
+TEST(Odbc, NeverPrintsAPassword) {
+  for (Motor& m : Motores()) {
+    SCOPED_TRACE(std::string(m.banco->Nome()));
+    // PostgreSQL's own password; for SQLite, which needs none, one in braces
+    // with a ';' and a '}' in it, and a second key.
+    const char* pg = std::getenv("PGPASSWORD");
+    const bool postgres = m.banco->Nome() == "PostgreSQL";
+    const std::string senha = postgres && pg != nullptr ? pg : "s3cr3t-Qv;}x";
+    const std::string extra = postgres ? ";Pwd=" + senha : ";PWD={s3cr3t-Qv;}}x};Password=s3cr3t";
+    const std::string cadeia = postgres ? m.cadeia : m.cadeia + extra;
+    ASSERT_GE(senha.size(), 6u);
+    const std::string arquivo_cadeia =
+        (fs::temp_directory_path() / ("qvconsulta-odbc-cadeia-" + std::to_string(::getpid())))
+            .string();
+    std::ofstream(arquivo_cadeia) << cadeia << "\n";
+    TConsultaGeralPar recusado = ParametrosBase();
+    recusado.Periodo.clear();
+    const Parametros bom(ParametrosBase()), ruim(recusado);
+    std::vector<Saida> saidas = {
+        Rodar({"run", "--connect", cadeia, bom.Caminho()}),
+        Rodar({"run", "--connect", "@" + arquivo_cadeia, "--by-branch", bom.Caminho()}),
+        Rodar({"run", ruim.Caminho()}, {{"QVCONSULTA_CONNECT", cadeia}}),
+        Rodar({"run", "--connect", "Driver=/nowhere/driver.so" + extra, bom.Caminho()}),
+    };
+    fs::remove(arquivo_cadeia);
+    EXPECT_EQ(saidas[0].status, 0) << saidas[0].erro;
+    EXPECT_EQ(saidas[1].status, 0) << saidas[1].erro;
+    EXPECT_EQ(saidas[2].status, 1) << saidas[2].erro;
+    EXPECT_EQ(saidas[3].status, 1) << saidas[3].erro;
+    for (const Saida& s : saidas) {
+      EXPECT_EQ(s.saida.find(senha.substr(0, 6)), std::string::npos) << s.saida;
+      EXPECT_EQ(s.erro.find(senha.substr(0, 6)), std::string::npos) << s.erro;
+    }
+  }
+}
+
+TEST(Odbc, TheTimeoutAndCtrlCStopTheStatement) {
+  std::string motivo;
+  std::unique_ptr<Banco> pg = AbrirPostgres(motivo);
+  if (pg == nullptr) GTEST_SKIP() << motivo;
+  const std::string cadeia = pg->CadeiaOdbc(QVCONSULTA_DRIVER_PG);
+  // A period whose upper bound takes the server five seconds to give.
+  TConsultaGeralPar lento = ParametrosBase();
+  lento.Periodo = u"'2024-03-04' and (select '2024-03-06'::date from pg_sleep(5))";
+  const Parametros arquivo(lento);
+  const Saida tempo = Rodar({"run", "--timeout", "1", "--connect", cadeia, arquivo.Caminho()});
+  EXPECT_EQ(tempo.status, 1);
+  EXPECT_NE(tempo.erro.find("ran longer than its 1 s (--timeout)"), std::string::npos)
+      << tempo.erro;
+  const Saida interrompido = Rodar({"run", "--connect", cadeia, arquivo.Caminho()}, {}, {}, 1000);
+  EXPECT_EQ(interrompido.status, 130);
+  EXPECT_NE(interrompido.erro.find("interrupted"), std::string::npos) << interrompido.erro;
+}
+
+TEST(Odbc, RefusesWhatItCannotUse) {
+  struct Caso {
+    std::vector<std::string> argumentos;
+    std::map<std::string, std::string> ambiente;
+    const char* erro;
+  };
+  const Caso casos[] = {
+      {{"run", "-"}, {}, "run needs a connection string"},
+      {{"run", "--format", "xml", "--connect", "x", "-"}, {}, "--format takes table, csv or json"},
+      {{"run", "--timeout", "-3", "--connect", "x", "-"}, {}, "--timeout takes whole seconds"},
+      {{"run", "--connect", "@/nowhere/cadeia", "-"}, {}, "cannot read '/nowhere/cadeia'"},
+      {{"run", "-", "-"}, {{"QVCONSULTA_CONNECT", "x"}}, "more than one input file"},
+  };
+  for (const Caso& c : casos) {
+    const Saida s = Rodar(c.argumentos, c.ambiente);
+    EXPECT_EQ(s.status, 2) << c.erro;
+    EXPECT_NE(s.erro.find(c.erro), std::string::npos) << s.erro;
+    EXPECT_EQ(std::count(s.erro.begin(), s.erro.end(), '\n'), 1) << s.erro;
+  }
+}
+
+}  // namespace
+}  // namespace qvconsulta::teste

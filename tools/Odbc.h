@@ -1,0 +1,91 @@
+// A thin layer over ODBC for the tool's run subcommand: a connection, a
+// statement run once, its rows as text, and what the driver said when it
+// refused. Texts cross ODBC as UTF-16 (the W entry points) and come back as
+// UTF-8.
+#ifndef QVCONSULTA_TOOLS_ODBC_H_
+#define QVCONSULTA_TOOLS_ODBC_H_
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qvconsulta::ferramenta::odbc {
+
+// One diagnostic record: the SQLSTATE and the driver's message.
+struct Diagnostico {
+  std::string estado;
+  std::string mensagem;
+};
+
+// An ODBC call failed; `diagnosticos` holds what the driver said about it.
+class ErroOdbc : public std::runtime_error {
+ public:
+  ErroOdbc(const std::string& contexto, std::vector<Diagnostico> diagnosticos);
+  const std::vector<Diagnostico>& Diagnosticos() const { return diagnosticos_; }
+  // The statement was cancelled (SQLSTATE HY008, or the server's 57014) or
+  // timed out (HYT00).
+  bool Interrompido() const;
+
+ private:
+  std::vector<Diagnostico> diagnosticos_;
+};
+
+// How a column's values are written: numbers as the database gives their
+// text, dates and times in ISO form, the rest as text.
+enum class TipoColuna { Texto, Numero, Data, DataHora };
+
+struct Coluna {
+  std::string nome;
+  TipoColuna tipo = TipoColuna::Texto;
+};
+
+struct Valor {
+  bool nulo = false;
+  std::string texto;  // UTF-8; empty when null
+};
+
+class Conexao {
+ public:
+  // Connects with the connection string, the driver asking nothing. Throws
+  // ErroOdbc.
+  explicit Conexao(std::u16string_view cadeia);
+  ~Conexao();
+  Conexao(const Conexao&) = delete;
+  Conexao& operator=(const Conexao&) = delete;
+
+ private:
+  friend class Comando;
+  void* ambiente_ = nullptr;
+  void* conexao_ = nullptr;
+  bool conectada_ = false;
+};
+
+// One statement of a connection. Cancelar may be called from another thread
+// while Executar or Proxima run.
+class Comando {
+ public:
+  explicit Comando(Conexao& conexao);
+  ~Comando();
+  Comando(const Comando&) = delete;
+  Comando& operator=(const Comando&) = delete;
+
+  // The statement's query timeout in seconds (0: none).
+  void LimitarTempo(unsigned long segundos);
+  // Runs `sql` and reads its result's columns. Throws ErroOdbc.
+  void Executar(std::u16string_view sql);
+  const std::vector<Coluna>& Colunas() const { return colunas_; }
+  // The next row into `linha` (one value per column); false after the last.
+  bool Proxima(std::vector<Valor>& linha);
+  void Cancelar() noexcept;
+
+ private:
+  void LerValor(unsigned short coluna, TipoColuna tipo, Valor& valor);
+
+  void* comando_ = nullptr;
+  std::vector<Coluna> colunas_;
+};
+
+}  // namespace qvconsulta::ferramenta::odbc
+
+#endif  // QVCONSULTA_TOOLS_ODBC_H_
