@@ -42,7 +42,6 @@ using teste::U8;
 using teste::Ate;
 using teste::Com;
 using teste::kCheio;
-using teste::kMembros;
 using teste::Objeto;
 
 struct MapeamentoCase {
@@ -58,16 +57,14 @@ void Verificar(const std::vector<MapeamentoCase>& casos) {
 }
 
 TEST(TConsultaGeralPar, DefaultsMatchTheRecordsContract) {
+  // The record's 23 fields, each 0, false or empty by default.
   const TConsultaGeralPar par;
-  EXPECT_EQ(par.ConsiderarRevenda, 0);
-  EXPECT_FALSE(par.VendaDireta);
-  EXPECT_TRUE(par.Periodo.empty());
-  std::size_t i = 0;
-  VisitarCampos(par, [&](std::u16string_view nome, const auto&) {
-    EXPECT_EQ(nome, kNomesCampos[i]);
-    EXPECT_EQ(nome, kMembros[i++].first);
+  std::size_t campos = 0;
+  VisitarCampos(par, [&](std::u16string_view nome, const auto& v) {
+    ++campos;
+    EXPECT_TRUE(v == std::decay_t<decltype(v)>{}) << U8(nome);
   });
-  EXPECT_EQ(i, kNumeroCampos);
+  EXPECT_EQ(campos, 23u);
 }
 
 TEST(TConsultaGeralPar, FieldTableFollowsTheDeclarationOrder) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "support/Texto.h"
@@ -47,6 +49,14 @@ bool Equilibrado(const std::string& s) {
   return profundidade == 0;
 }
 
+// FNV-1a over the text's bytes: 64 bits on every platform, so that the 4096
+// queries below cannot be told apart by accident.
+std::uint64_t Impressao(std::string_view s) {
+  std::uint64_t h = 14695981039346656037u;
+  for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  return h;
+}
+
 bool Tem(const std::string& s, std::string_view parte) {
   return s.find(parte) != std::string::npos;
 }
@@ -65,7 +75,9 @@ constexpr std::string_view kCabecas[] = {
 };
 
 TEST(ConsultaExecutivaGeral, EveryCombinationKeepsTheFrame) {
-  int combinacoes = 0;
+  // Every switch changes the text: no two of the 4096 combinations compose
+  // the same query.
+  std::unordered_set<std::uint64_t> distintas;
   for (unsigned flags = 0; flags < 256; ++flags) {
     for (unsigned outros = 0; outros < 16; ++outros) {
       TConsultaGeralPar par{.ConsiderarRevenda = (outros & 1) ? 1 : 0,
@@ -89,7 +101,7 @@ TEST(ConsultaExecutivaGeral, EveryCombinationKeepsTheFrame) {
                             .Periodo3 = (outros & 4) ? u"'e' and 'f'" : u""};
       const std::string sql = U8(ComporConsulta(par));
       SCOPED_TRACE("flags " + std::to_string(flags) + ", others " + std::to_string(outros));
-      ++combinacoes;
+      distintas.insert(Impressao(sql));
 
       std::vector<Ramo> esperados = {kPecas, kVeiculos};
       if (par.VendaDireta) esperados.push_back(kVendaDireta);
@@ -143,7 +155,7 @@ TEST(ConsultaExecutivaGeral, EveryCombinationKeepsTheFrame) {
       EXPECT_EQ(Tem(sql, "FMC1.CONTATO = FMC.CONTATO"), par.Nao_Subtrair_Franquia);
     }
   }
-  EXPECT_EQ(combinacoes, 4096);
+  EXPECT_EQ(distintas.size(), 4096u);
 }
 
 // Counts the calls and checks what the composition reports as its length.
@@ -183,8 +195,8 @@ TEST(ConsultaExecutivaGeral, ReservesTheExactLengthOnce) {
 struct PecaCase {
   const char* descricao;
   TConsultaGeralPar par;
-  std::string_view presente;  // appears in the query
-  std::string_view ausente;   // does not
+  std::string_view presente;  // appears in the query (empty: not checked)
+  std::string_view ausente;   // does not (empty: not checked)
 };
 
 TEST(ConsultaExecutivaGeral, SinglePiecesFollowTheirParameters) {
@@ -267,7 +279,9 @@ TEST(ConsultaExecutivaGeral, SinglePiecesFollowTheirParameters) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.descricao);
     const std::string sql = U8(ComporConsulta(c.par));
-    EXPECT_TRUE(Tem(sql, c.presente)) << sql;
+    if (!c.presente.empty()) {
+      EXPECT_TRUE(Tem(sql, c.presente)) << sql;
+    }
     if (!c.ausente.empty()) {
       EXPECT_FALSE(Tem(sql, c.ausente)) << sql;
     }
