@@ -79,8 +79,9 @@ class Borda : public ::testing::Test {
 
 TEST_F(Borda, NewBlockHasTheLayoutHostsRead) {
   char16_t* t = Novo(u"abc");
-  EXPECT_EQ(h::PaginaCodigo(t), kPaginaUtf16);
-  EXPECT_EQ(h::TamanhoElemento(t), kTamanhoElemento);
+  // UTF-16's code page and element size, as hosts know them.
+  EXPECT_EQ(h::PaginaCodigo(t), 1200);
+  EXPECT_EQ(h::TamanhoElemento(t), 2);
   EXPECT_EQ(h::Contagem(t), 1);
   EXPECT_EQ(h::Comprimento(t), 3);
   EXPECT_EQ(h::Vista(t), u"abc");
