@@ -88,11 +88,13 @@ TEST(FalhaDeAlocacao, ConsultaExecutivaGeralReleasesEverythingOnEveryRefusal) {
 }
 
 TEST(FalhaDeAlocacao, MappingAndKeyFiltersReleaseEverythingOnEveryRefusal) {
+  int com_lista = 0;
   for (const std::u16string& texto : Textos()) {
     SCOPED_TRACE("text: " + U8(texto.substr(0, 100)));
     RecusarCadaAlocacao([&texto] { return TConsultaGeralPar::FromJson(texto).Periodo; });
     const TConsultaGeralPar par = TConsultaGeralPar::FromJson(texto);
     if (par.EmpresaRevenda.empty()) continue;
+    ++com_lista;
     RecusarCadaAlocacao([&par] {
       return MontarFiltroChaves({u"FMC.EMPRESA", u"FMC.REVENDA"}, par.EmpresaRevenda);
     });
@@ -104,6 +106,7 @@ TEST(FalhaDeAlocacao, MappingAndKeyFiltersReleaseEverythingOnEveryRefusal) {
       return itens;
     });
   }
+  EXPECT_GT(com_lista, 0) << "no text gave a key list to refuse allocations in";
 }
 
 }  // namespace
