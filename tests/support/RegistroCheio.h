@@ -3,9 +3,11 @@
 #ifndef QVCONSULTA_TESTS_SUPPORT_REGISTROCHEIO_H_
 #define QVCONSULTA_TESTS_SUPPORT_REGISTROCHEIO_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -70,7 +72,8 @@ inline const TConsultaGeralPar kCheio{.ConsiderarRevenda = 1,
 inline const Membros kMembros = MembrosDe(kCheio);
 
 // The members as one JSON object, some given other values (nullopt drops
-// one), extra members at its end.
+// one), extra members at its end. A change names a member of `membros`, or
+// the fixture throws: a misspelt one would leave the object whole.
 using Trocas = std::vector<std::pair<std::u16string_view, std::optional<std::u16string_view>>>;
 inline std::u16string ObjetoDe(
     const Membros& membros, const Trocas& trocas = {},
@@ -80,13 +83,17 @@ inline std::u16string ObjetoDe(
     if (s.size() > 1) s += u", ";
     s.append(u"\"").append(nome).append(u"\": ").append(valor);
   };
+  std::size_t trocados = 0;
   for (const auto& [nome, valor] : membros) {
     std::optional<std::u16string_view> v = valor;
     for (const auto& [n, t] : trocas) {
-      if (n == nome) v = t;
+      if (n != nome) continue;
+      v = t;
+      ++trocados;
     }
     if (v) membro(nome, *v);
   }
+  if (trocados != trocas.size()) throw std::invalid_argument("ObjetoDe: a change names no member");
   for (auto [nome, valor] : extras) membro(nome, valor);
   return s + u"}";
 }
@@ -100,13 +107,15 @@ inline std::u16string Objeto(
   return ObjetoDe(kMembros, trocas, extras);
 }
 
-// The full record with the fields from `campo` on left at their defaults.
+// The full record with the fields from `campo` on left at their defaults;
+// throws when no field has that name.
 inline TConsultaGeralPar Ate(std::u16string_view campo, TConsultaGeralPar par = kCheio) {
   bool parado = false;
   VisitarCampos(par, [&](std::u16string_view nome, auto& v) {
     parado = parado || nome == campo;
     if (parado) v = std::decay_t<decltype(v)>{};
   });
+  if (!parado) throw std::invalid_argument("Ate: no field has that name");
   return par;
 }
 
