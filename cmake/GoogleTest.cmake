@@ -15,8 +15,15 @@ else()
 endif()
 include(GoogleTest)
 
-# Registers every test of a GoogleTest binary with ctest. The list is read
-# from the sources, so cross-built binaries need not run at build time.
+# Registers every test of a GoogleTest binary with ctest, with LABELS if
+# given. The list is read from the sources, so cross-built binaries need not
+# run at build time. A test that does not apply on a platform (GTEST_SKIP)
+# shows as skipped, not passed.
 function(qvconsulta_add_gtests target)
-  gtest_add_tests(TARGET ${target} ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "LABELS")
+  gtest_add_tests(TARGET ${target} ${ARG_UNPARSED_ARGUMENTS} TEST_LIST _testes)
+  set_tests_properties(${_testes} PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  if(ARG_LABELS)
+    set_tests_properties(${_testes} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
 endfunction()
