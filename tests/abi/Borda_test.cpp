@@ -58,7 +58,7 @@ class Borda : public ::testing::Test {
   void TearDown() override {
     borlndmm_standin_fail_allocation(0, 0);
     EXPECT_EQ(borlndmm_standin_live_blocks(), vivos_);
-    EXPECT_EQ(borlndmm_standin_refused_frees(), recusadas_ + recusasEsperadas_);
+    EXPECT_EQ(borlndmm_standin_refused_frees(), recusadas_ + recusas_esperadas_);
   }
 
   // A counted boundary string made by the module's own code.
@@ -74,7 +74,7 @@ class Borda : public ::testing::Test {
   h::Borlndmm mm_{borlndmm_};
   long vivos_ = 0;
   long recusadas_ = 0;
-  long recusasEsperadas_ = 0;
+  long recusas_esperadas_ = 0;
 };
 
 TEST_F(Borda, NewBlockHasTheLayoutHostsRead) {
@@ -141,21 +141,21 @@ TEST_F(Borda, StoreCopiesConstantsAndPassesCountedReferencesOn) {
   EXPECT_EQ(h::Contagem(constante.Caracteres()), -1);
 
   char16_t* contado = Novo(u"counted");
-  char16_t* copiaDoHospedeiro = variavel;
-  h::Referenciar(copiaDoHospedeiro);
+  char16_t* copia_do_hospedeiro = variavel;
+  h::Referenciar(copia_do_hospedeiro);
   Armazenar(variavel, TextoBorda::Referenciar(contado));
   EXPECT_EQ(variavel, contado);  // no copy: one more reference
   EXPECT_EQ(h::Contagem(contado), 2);
-  EXPECT_EQ(h::Contagem(copiaDoHospedeiro), 1);  // the old value lost one
+  EXPECT_EQ(h::Contagem(copia_do_hospedeiro), 1);  // the old value lost one
 
   const long antes = borlndmm_standin_live_blocks();
-  Armazenar(variavel, TextoBorda::Referenciar(copiaDoHospedeiro));
+  Armazenar(variavel, TextoBorda::Referenciar(copia_do_hospedeiro));
   EXPECT_EQ(h::Contagem(contado), 1);
-  EXPECT_EQ(h::Contagem(copiaDoHospedeiro), 2);
+  EXPECT_EQ(h::Contagem(copia_do_hospedeiro), 2);
   Armazenar(variavel, TextoBorda());
   EXPECT_EQ(variavel, nullptr);
   EXPECT_EQ(borlndmm_standin_live_blocks(), antes);
-  h::Soltar(mm_, copiaDoHospedeiro);
+  h::Soltar(mm_, copia_do_hospedeiro);
   h::Soltar(mm_, contado);
 }
 
@@ -186,7 +186,7 @@ TEST_F(Borda, RefusedOldValueThrowsWithTheNewValueStored) {
   char16_t* novo = Novo(u"new");
   EXPECT_THROW(Armazenar(variavel, TextoBorda::Referenciar(novo)), EPonteiroInvalido);
   EXPECT_EQ(variavel, novo);
-  recusasEsperadas_ = 1;
+  recusas_esperadas_ = 1;
   h::Soltar(mm_, novo);
   h::Soltar(mm_, novo);
 }
@@ -263,7 +263,7 @@ TEST_F(Borda, RefusalsBecomeTheModulesExceptions) {
   EXPECT_THROW(ObterMemoria(SIZE_MAX), ESemMemoria);
   alignas(16) unsigned char fora[64] = {};
   EXPECT_THROW(LiberarMemoria(fora + 32), EPonteiroInvalido);
-  recusasEsperadas_ = 1;
+  recusas_esperadas_ = 1;
 }
 
 // The export's failure loop with everything in view: borlndmm's blocks, the
@@ -348,7 +348,7 @@ TEST_F(Borda, DetachReleasesTheHeapAndReportsNothingWhenIdle) {
   EXPECT_EQ(borlndmm_standin_heap_refs(), referencias);
 }
 
-std::atomic<bool> chamadaTerminou{false};
+std::atomic<bool> chamada_terminou{false};
 
 TEST_F(Borda, DetachReportsJsonValuesStillAlive) {
   // A call is held inside one of its allocations while the parameter text
@@ -357,17 +357,17 @@ TEST_F(Borda, DetachReportsJsonValuesStillAlive) {
   bool relatou = false;
   for (long k = 1; !relatou && k < 100000; ++k) {
     std::atomic<bool> comecar{false};
-    chamadaTerminou = false;
+    chamada_terminou = false;
     std::thread chamada([&] {
       while (!comecar) std::this_thread::yield();
       char16_t* r = nullptr;
       DLLConsultaExecutivaGeral(&r, params);
       h::Soltar(mm_, r);
-      chamadaTerminou = true;
+      chamada_terminou = true;
     });
     falha_alocacao::Segurar(k);
     comecar = true;
-    const bool segurada = falha_alocacao::EsperarSegurada([] { return chamadaTerminou.load(); });
+    const bool segurada = falha_alocacao::EsperarSegurada([] { return chamada_terminou.load(); });
     if (segurada && qvconsulta::detalhe::ValoresJsonVivos() > 0) {
       CapturaErro erro;
       Desanexar();

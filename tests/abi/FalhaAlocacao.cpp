@@ -13,11 +13,11 @@ namespace {
 
 std::atomic<long> alocacoes{0};
 std::atomic<long> vivas{0};
-std::atomic<long> ateFalha{0};
-std::atomic<bool> persistenteAtivo{false};
+std::atomic<long> ate_falha{0};
+std::atomic<bool> persistente_ativo{false};
 std::atomic<bool> falhando{false};
 
-std::atomic<long> ateSegurar{0};
+std::atomic<long> ate_segurar{0};
 std::mutex trava;
 std::condition_variable mudou;
 bool segurada = false;
@@ -43,10 +43,10 @@ void Segurando() {
 
 void* Alocar(std::size_t tamanho) {
   alocacoes.fetch_add(1);
-  if (Chegou(ateSegurar)) Segurando();
+  if (Chegou(ate_segurar)) Segurando();
   if (falhando.load()) throw std::bad_alloc();
-  if (Chegou(ateFalha)) {
-    if (persistenteAtivo.load()) falhando.store(true);
+  if (Chegou(ate_falha)) {
+    if (persistente_ativo.load()) falhando.store(true);
     throw std::bad_alloc();
   }
   void* p = std::malloc(tamanho == 0 ? 1 : tamanho);
@@ -64,16 +64,16 @@ void Liberar(void* p) noexcept {
 }  // namespace
 
 void Falhar(long k, bool persistente) {
-  ateFalha.store(0);
+  ate_falha.store(0);
   falhando.store(false);
-  persistenteAtivo.store(persistente);
-  ateFalha.store(k > 0 ? k : 0);
+  persistente_ativo.store(persistente);
+  ate_falha.store(k > 0 ? k : 0);
 }
 
 long Alocacoes() { return alocacoes.load(); }
 long Vivas() { return vivas.load(); }
 
-void Segurar(long k) { ateSegurar.store(k > 0 ? k : 0); }
+void Segurar(long k) { ate_segurar.store(k > 0 ? k : 0); }
 
 bool EsperarSegurada(bool (*terminou)()) {
   std::unique_lock<std::mutex> l(trava);

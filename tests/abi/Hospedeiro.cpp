@@ -22,10 +22,11 @@
 namespace hospedeiro {
 
 #ifdef _WIN32
-Biblioteca::Biblioteca(const std::string& arquivo, bool soPastaPropria)
+Biblioteca::Biblioteca(const std::string& arquivo, bool so_pasta_propria)
     : handle_(reinterpret_cast<void*>(LoadLibraryExA(
           arquivo.c_str(), nullptr,
-          soPastaPropria ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32 : 0))) {
+          so_pasta_propria ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32
+                           : 0))) {
   if (handle_ == nullptr) erro_ = "LoadLibrary error " + std::to_string(GetLastError());
 }
 
@@ -198,8 +199,8 @@ Falha Chamar(Exportada f, char16_t** Result, const char16_t* Params) {
 }
 #else
 namespace {
-Falha Falhou(bool semMemoria, bool argumentoInvalido, const char* mensagem) {
-  Falha falha{true, semMemoria, argumentoInvalido, 0, {}};
+Falha Falhou(bool sem_memoria, bool argumento_invalido, const char* mensagem) {
+  Falha falha{true, sem_memoria, argumento_invalido, 0, {}};
   std::snprintf(falha.mensagem, sizeof falha.mensagem, "%s", mensagem);
   return falha;
 }

@@ -29,9 +29,9 @@ inline constexpr unsigned long kCodigoFalha = 0xE0515643;
 // A library loaded by file name (dlopen / LoadLibrary).
 class Biblioteca {
  public:
-  // With `soPastaPropria`, Windows looks for the library's dependencies only
+  // With `so_pasta_propria`, Windows looks for the library's dependencies only
   // in its own folder and the system's (ELF libraries say where themselves).
-  explicit Biblioteca(const std::string& arquivo, bool soPastaPropria = false);
+  explicit Biblioteca(const std::string& arquivo, bool so_pasta_propria = false);
   ~Biblioteca();
   Biblioteca(const Biblioteca&) = delete;
   Biblioteca& operator=(const Biblioteca&) = delete;
@@ -99,9 +99,9 @@ class TextoProprio {
 // structured exception on Windows.
 struct Falha {
   bool houve = false;
-  bool semMemoria = false;         // std::bad_alloc (Linux)
-  bool argumentoInvalido = false;  // std::invalid_argument (Linux)
-  unsigned long codigo = 0;        // exception code (Windows)
+  bool sem_memoria = false;         // std::bad_alloc (Linux)
+  bool argumento_invalido = false;  // std::invalid_argument (Linux)
+  unsigned long codigo = 0;         // exception code (Windows)
   // A fixed buffer: copying the message must not allocate while a test is
   // failing allocations.
   char mensagem[256] = {};

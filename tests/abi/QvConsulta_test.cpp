@@ -75,7 +75,7 @@ class Modulo : public ::testing::Test {
   void TearDown() override {
     if (!mm_.Completo()) return;
     mm_.FalharAlocacao(0, 0);
-    EXPECT_EQ(mm_.LiberacoesRecusadas(), recusadas_ + recusasEsperadas_);
+    EXPECT_EQ(mm_.LiberacoesRecusadas(), recusadas_ + recusas_esperadas_);
   }
 
   // Calls the export and expects it to succeed.
@@ -99,7 +99,7 @@ class Modulo : public ::testing::Test {
   Exportada exportada_ = nullptr;
   long vivos_ = 0;
   long recusadas_ = 0;
-  long recusasEsperadas_ = 0;
+  long recusas_esperadas_ = 0;
 };
 
 TEST_F(Modulo, TakesTheHeapAtLoadAndReleasesItAtUnload) {
@@ -138,9 +138,9 @@ TEST_F(Modulo, EmptyParametersGiveTheThreeFixedBranches) {
   EXPECT_EQ(Contar(nulo, u" union "), 2u);
   EXPECT_EQ(nulo, Golden("vazio", ".sql"));
   // Null is the empty text; "{}" and text that is no JSON map to defaults too.
-  char16_t* vazioContado = NovoTexto(mm_, u"{}");
-  EXPECT_EQ(Consulta(vazioContado), nulo);
-  Soltar(mm_, vazioContado);
+  char16_t* vazio_contado = NovoTexto(mm_, u"{}");
+  EXPECT_EQ(Consulta(vazio_contado), nulo);
+  Soltar(mm_, vazio_contado);
   EXPECT_EQ(Consulta(TextoProprio(u"not json").Caracteres()), nulo);
   EXPECT_EQ(mm_.BlocosVivos(), vivos_);
 }
@@ -283,7 +283,7 @@ void LacoDeFalhas(Exportada exportada, const Borlndmm& mm, Falhar falhar, Vivas 
 #ifdef _WIN32
       EXPECT_EQ(f.codigo, kCodigoFalha);
 #else
-      EXPECT_TRUE(f.semMemoria);
+      EXPECT_TRUE(f.sem_memoria);
 #endif
       EXPECT_NE(f.mensagem[0], '\0');
       ASSERT_EQ(r, antigo);
@@ -328,13 +328,13 @@ TEST_F(Modulo, ReportsAnOldResultBorlndmmRefuses) {
 #ifdef _WIN32
   EXPECT_EQ(f.codigo, kCodigoFalha);
 #else
-  EXPECT_FALSE(f.semMemoria);
+  EXPECT_FALSE(f.sem_memoria);
 #endif
   // The new text was stored before the old one was let go.
   ASSERT_NE(r, estranho.Caracteres());
   EXPECT_EQ(Vista(r), Golden("vazio", ".sql"));
   Soltar(mm_, r);
-  recusasEsperadas_ = 1;
+  recusas_esperadas_ = 1;
   EXPECT_EQ(mm_.LiberacoesRecusadas(), recusadas_ + 1);
   EXPECT_EQ(mm_.BlocosVivos(), vivos_);
 }
@@ -349,12 +349,12 @@ TEST_F(Modulo, ReportsOutOfMemoryWithItsMessage) {
 }
 
 TEST_F(Modulo, EightThreadsShareOneConstantAndOneCountedText) {
-  const std::u16string jsonConstante = Golden("mensal", ".json");
-  const std::u16string jsonContado = Golden("completo", ".json");
-  const std::u16string esperadoConstante = Golden("mensal", ".sql");
-  const std::u16string esperadoContado = Golden("completo", ".sql");
-  const TextoProprio constante(jsonConstante);
-  char16_t* contado = NovoTexto(mm_, jsonContado);
+  const std::u16string json_constante = Golden("mensal", ".json");
+  const std::u16string json_contado = Golden("completo", ".json");
+  const std::u16string esperado_constante = Golden("mensal", ".sql");
+  const std::u16string esperado_contado = Golden("completo", ".sql");
+  const TextoProprio constante(json_constante);
+  char16_t* contado = NovoTexto(mm_, json_contado);
   constexpr int kThreads = 8;
   constexpr int kChamadas = 2000;
   std::atomic<int> erradas{0};
@@ -365,12 +365,12 @@ TEST_F(Modulo, EightThreadsShareOneConstantAndOneCountedText) {
     threads.emplace_back([&, t] {
       char16_t* r = nullptr;
       for (int i = 0; i < kChamadas; ++i) {
-        const bool usarConstante = (i + t) % 2 == 0;
-        if (Chamar(exportada_, &r, usarConstante ? constante.Caracteres() : contado).houve) {
+        const bool usar_constante = (i + t) % 2 == 0;
+        if (Chamar(exportada_, &r, usar_constante ? constante.Caracteres() : contado).houve) {
           ++falhas;
           continue;
         }
-        if (Vista(r) != (usarConstante ? esperadoConstante : esperadoContado)) ++erradas;
+        if (Vista(r) != (usar_constante ? esperado_constante : esperado_contado)) ++erradas;
         if (i % 3 == 0) {  // sometimes the next call releases it
           Soltar(mm_, r);
           r = nullptr;
@@ -398,7 +398,7 @@ void Gravar(char16_t* texto, std::ptrdiff_t posicao, T valor) {
 TEST_F(Modulo, RejectsWhatItCanCheckBeforeDoingAnything) {
   struct Caso {
     const char* nome;
-    bool noResultado;        // damage the old result instead of the parameter text
+    bool no_resultado;       // damage the old result instead of the parameter text
     std::ptrdiff_t posicao;  // header field, from the first character
     std::int32_t valor;
     const char* mensagem;
@@ -423,7 +423,7 @@ TEST_F(Modulo, RejectsWhatItCanCheckBeforeDoingAnything) {
     SCOPED_TRACE(c.nome);
     TextoProprio params(json, 1);
     TextoProprio antigo(u"previous result", 1);
-    char16_t* alvo = c.noResultado ? antigo.Caracteres() : params.Caracteres();
+    char16_t* alvo = c.no_resultado ? antigo.Caracteres() : params.Caracteres();
     if (c.posicao == -10) {
       Gravar(alvo, c.posicao, static_cast<std::uint16_t>(c.valor));
     } else {
@@ -437,19 +437,19 @@ TEST_F(Modulo, RejectsWhatItCanCheckBeforeDoingAnything) {
 #ifdef _WIN32
     EXPECT_EQ(f.codigo, kCodigoFalha);
 #else
-    EXPECT_TRUE(f.argumentoInvalido);
+    EXPECT_TRUE(f.argumento_invalido);
 #endif
     EXPECT_EQ(r, antigo.Caracteres());
     // Neither string was counted up or down, and nothing was allocated.
-    EXPECT_EQ(Contagem(params.Caracteres()), c.noResultado || c.posicao != -8 ? 1 : c.valor);
-    EXPECT_EQ(Contagem(antigo.Caracteres()), !c.noResultado || c.posicao != -8 ? 1 : c.valor);
+    EXPECT_EQ(Contagem(params.Caracteres()), c.no_resultado || c.posicao != -8 ? 1 : c.valor);
+    EXPECT_EQ(Contagem(antigo.Caracteres()), !c.no_resultado || c.posicao != -8 ? 1 : c.valor);
     EXPECT_EQ(mm_.Alocacoes(), alocacoes);
     EXPECT_EQ(mm_.BlocosVivos(), vivos_);
   }
 
-  const Falha semResultado = Chamar(exportada_, nullptr, nullptr);
-  ASSERT_TRUE(semResultado.houve);
-  EXPECT_STREQ(semResultado.mensagem, "Invalid argument: Result is null");
+  const Falha sem_resultado = Chamar(exportada_, nullptr, nullptr);
+  ASSERT_TRUE(sem_resultado.houve);
+  EXPECT_STREQ(sem_resultado.mensagem, "Invalid argument: Result is null");
   EXPECT_EQ(mm_.BlocosVivos(), vivos_);
 }
 
@@ -521,7 +521,7 @@ class ComprimentoLimite : public Modulo {
 #ifdef _WIN32
     EXPECT_EQ(f.codigo, kCodigoFalha);
 #else
-    EXPECT_TRUE(f.semMemoria);
+    EXPECT_TRUE(f.sem_memoria);
 #endif
     EXPECT_EQ(r, antigo);
     EXPECT_EQ(Contagem(antigo), 1);

@@ -108,7 +108,7 @@ class FalhasNoModulo : public ::testing::Test {
 #ifdef _WIN32
       EXPECT_EQ(f.codigo, kCodigoFalha);
 #else
-      EXPECT_TRUE(f.semMemoria) << f.mensagem;
+      EXPECT_TRUE(f.sem_memoria) << f.mensagem;
 #endif
       ASSERT_EQ(r, antigo);
       if (antigo != nullptr) {

@@ -82,11 +82,11 @@ int main(int argc, char** argv) {
   if (borlndmm == nullptr) return Falha("the module did not bring borlndmm in");
   link_map* mapa = nullptr;
   if (dlinfo(borlndmm, RTLD_DI_LINKMAP, &mapa) != 0) return Falha(dlerror());
-  const fs::path deBorlndmm = fs::canonical(mapa->l_name).parent_path();
-  const fs::path doModulo = fs::canonical(QVCONSULTA_MODULO).parent_path();
-  if (deBorlndmm != doModulo) {
-    return Falha("borlndmm came from " + deBorlndmm.string() + ", not from the module's folder " +
-                 doModulo.string());
+  const fs::path de_borlndmm = fs::canonical(mapa->l_name).parent_path();
+  const fs::path do_modulo = fs::canonical(QVCONSULTA_MODULO).parent_path();
+  if (de_borlndmm != do_modulo) {
+    return Falha("borlndmm came from " + de_borlndmm.string() + ", not from the module's folder " +
+                 do_modulo.string());
   }
 
   auto GetMem = reinterpret_cast<BorlndmmGetMem>(dlsym(borlndmm, BORLNDMM_NAME_GETMEM));
