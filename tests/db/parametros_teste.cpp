@@ -1,5 +1,7 @@
 #include "parametros_teste.h"
 
+#include <type_traits>
+
 #include "qvconsulta/interno/Codificacao.h"
 #include "qvconsulta/uConsulta.h"
 
@@ -35,42 +37,20 @@ TConsultaGeralPar NaFormaDB2(TConsultaGeralPar par) {
 
 std::string Descrever(const TConsultaGeralPar& par) {
   std::string texto;
-  auto inteiro = [&](const char* nome, std::int32_t valor) {
-    if (valor != 0) texto += std::string(nome) + "=" + std::to_string(valor) + " ";
-  };
-  auto logico = [&](const char* nome, bool valor) {
-    if (valor) texto += std::string(nome) + " ";
-  };
-  auto textual = [&](const char* nome, const std::u16string& valor) {
-    if (!valor.empty()) texto += std::string(nome) + "=[" + detalhe::ParaUtf8(valor) + "] ";
-  };
-  inteiro("ConsiderarRevenda", par.ConsiderarRevenda);
-  inteiro("EmpresaPadrao", par.EmpresaPadrao);
-  inteiro("RevendaPadrao", par.RevendaPadrao);
-  logico("VendasInternas", par.VendasInternas);
-  logico("Separa_Val_Industrializacao", par.Separa_Val_Industrializacao);
-  logico("nf_honda", par.nf_honda);
-  logico("Nao_Subtrair_Franquia", par.Nao_Subtrair_Franquia);
-  logico("SomarPCC_Servicos", par.SomarPCC_Servicos);
-  logico("VendaDireta", par.VendaDireta);
-  logico("OutrosServicos", par.OutrosServicos);
-  logico("OutrosServicosDevolucao", par.OutrosServicosDevolucao);
-  textual("EmpresaRevenda", par.EmpresaRevenda);
-  textual("Transacoes", par.Transacoes);
-  textual("BancoDados", par.BancoDados);
-  textual("LinhasExcluidas", par.LinhasExcluidas);
-  if (par.DeducoesVeiculos == DeducoesEquivalentes(par.LinhasExcluidas)) {
-    texto += "DeducoesVeiculos=<as the DB2 form> ";
-  } else {
-    textual("DeducoesVeiculos", par.DeducoesVeiculos);
-  }
-  textual("Departamento", par.Departamento);
-  textual("Times", par.Times);
-  textual("Transacao_DescLivre", par.Transacao_DescLivre);
-  textual("Transacao_DescLivreDevolucao", par.Transacao_DescLivreDevolucao);
-  textual("Periodo", par.Periodo);
-  textual("Periodo2", par.Periodo2);
-  textual("Periodo3", par.Periodo3);
+  const std::u16string equivalentes = DeducoesEquivalentes(par.LinhasExcluidas);
+  VisitarCampos(par, [&](std::u16string_view nome, const auto& valor) {
+    const std::string campo = detalhe::ParaUtf8(nome);
+    using V = std::decay_t<decltype(valor)>;
+    if constexpr (std::is_same_v<V, bool>) {
+      if (valor) texto += campo + " ";
+    } else if constexpr (std::is_same_v<V, std::int32_t>) {
+      if (valor != 0) texto += campo + "=" + std::to_string(valor) + " ";
+    } else if (nome == u"DeducoesVeiculos" && valor == equivalentes) {
+      texto += campo + "=<as the DB2 form> ";
+    } else if (!valor.empty()) {
+      texto += campo + "=[" + detalhe::ParaUtf8(valor) + "] ";
+    }
+  });
   if (!texto.empty()) texto.pop_back();
   return texto;
 }

@@ -847,48 +847,13 @@ TEST_F(Semantica, WhatTheQueryDemandsOfTheSchema) {
 
 // The host's way in: a JSON text with all 23 members, eleven of them the
 // numbers and booleans that the mapping needs before it reaches the strings.
-std::u16string ComoJson(const TConsultaGeralPar& par) {
-  std::string json;
-  auto membro = [&](const char* nome, const std::string& valor) {
-    json += json.empty() ? "{" : ", ";
-    json += std::string("\"") + nome + "\": " + valor;
-  };
-  auto logico = [](bool valor) { return std::string(valor ? "true" : "false"); };
-  membro("ConsiderarRevenda", std::to_string(par.ConsiderarRevenda));
-  membro("EmpresaPadrao", std::to_string(par.EmpresaPadrao));
-  membro("RevendaPadrao", std::to_string(par.RevendaPadrao));
-  membro("VendasInternas", logico(par.VendasInternas));
-  membro("Separa_Val_Industrializacao", logico(par.Separa_Val_Industrializacao));
-  membro("nf_honda", logico(par.nf_honda));
-  membro("Nao_Subtrair_Franquia", logico(par.Nao_Subtrair_Franquia));
-  membro("SomarPCC_Servicos", logico(par.SomarPCC_Servicos));
-  membro("VendaDireta", logico(par.VendaDireta));
-  membro("OutrosServicos", logico(par.OutrosServicos));
-  membro("OutrosServicosDevolucao", logico(par.OutrosServicosDevolucao));
-  membro("EmpresaRevenda", detalhe::JsonTextoUtf8(par.EmpresaRevenda));
-  membro("Transacoes", detalhe::JsonTextoUtf8(par.Transacoes));
-  membro("BancoDados", detalhe::JsonTextoUtf8(par.BancoDados));
-  membro("LinhasExcluidas", detalhe::JsonTextoUtf8(par.LinhasExcluidas));
-  membro("DeducoesVeiculos", detalhe::JsonTextoUtf8(par.DeducoesVeiculos));
-  membro("Departamento", detalhe::JsonTextoUtf8(par.Departamento));
-  membro("Times", detalhe::JsonTextoUtf8(par.Times));
-  membro("Transacao_DescLivre", detalhe::JsonTextoUtf8(par.Transacao_DescLivre));
-  membro("Transacao_DescLivreDevolucao", detalhe::JsonTextoUtf8(par.Transacao_DescLivreDevolucao));
-  membro("Periodo", detalhe::JsonTextoUtf8(par.Periodo));
-  membro("Periodo2", detalhe::JsonTextoUtf8(par.Periodo2));
-  membro("Periodo3", detalhe::JsonTextoUtf8(par.Periodo3));
-  json += "}";
-  std::size_t posicao = 0;
-  return detalhe::DeUtf8(json, posicao).value();
-}
-
 TEST_F(Semantica, JsonParameterTextGivesTheSameRows) {
   TConsultaGeralPar par = ParametrosBase();
   TodosOsRamos(par);
   Linhas esperado = kTodos;
   std::sort(esperado.begin(), esperado.end());
   for (const Execucao& execucao : Execucoes()) {
-    const std::u16string json = ComoJson(execucao.db2 ? NaFormaDB2(par) : par);
+    const std::u16string json = ParametrosEmJson(execucao.db2 ? NaFormaDB2(par) : par);
     SCOPED_TRACE(std::string(execucao.banco->Nome()) + ": " + detalhe::ParaUtf8(json));
     ASSERT_EQ(TConsultaGeralPar::FromJson(json), execucao.db2 ? NaFormaDB2(par) : par);
     EXPECT_EQ(execucao.banco->Consultar(detalhe::ParaUtf8(ConsultaExecutivaGeral(json))).linhas,
