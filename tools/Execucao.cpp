@@ -351,9 +351,12 @@ int PorRamo(odbc::Conexao& conexao, const TConsultaGeralPar& par, std::u16string
   AnexarLinha(t, "whole query", "", consulta);
   saida.EscreverUtf8(Formatar(t, formato));
   if (consulta.linhas < soma.linhas) {
+    const std::size_t unidas = soma.linhas - consulta.linhas;
     const std::string nota =
         "the whole query's totals are smaller than the branches' sum: plain UNION merged " +
-        std::to_string(soma.linhas - consulta.linhas) + " rows that were equal in every column";
+        std::to_string(unidas) +
+        (unidas == 1 ? " row that was equal in every column to another"
+                     : " rows that were equal in every column to others");
     if (formato == Formato::Tabela) {
       saida.EscreverUtf8("\n" + nota + "\n");
     } else {

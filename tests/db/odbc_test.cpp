@@ -290,7 +290,7 @@ TEST(Odbc, SaysWhenTheUnionMergedRowsOfTheBranches) {
       soma += m.banco->Consultar(detalhe::ParaUtf8(ComporRamo(par, r))).linhas.size();
     }
     ASSERT_LT(ramos, soma);
-    EXPECT_NE(s.saida.find("plain UNION merged " + std::to_string(soma - ramos) + " rows"),
+    EXPECT_NE(s.saida.find("plain UNION merged " + std::to_string(soma - ramos) + " row"),
               std::string::npos)
         << s.saida;
     // Without the review branch nothing merges, and nothing is said.
