@@ -63,7 +63,6 @@ if ! valgrind --error-exitcode=1 --leak-check=full --quiet \
   exit 1
 fi
 
-# The API reference: a Doxygen warning fails it.
 # clang-tidy with the repository's .clang-tidy over every file the dev build
 # compiles; a finding fails the run.
 echo "== clang-tidy" >&2
@@ -74,6 +73,7 @@ if ! run-clang-tidy -p build/dev -quiet -j"$jobs" >"$tidy_log" 2>&1; then
   exit 1
 fi
 
+# The API reference: a Doxygen warning fails it.
 echo "== docs: the API reference" >&2
 cmake --build --preset dev --target docs >/dev/null
 
