@@ -2,7 +2,8 @@
 # (mingw32-release or mingw64-release) and installed with the component
 # Runtime into a folder of their own, they are exactly ARQUIVOS in bin/ and
 # the licence; none carries debug information; each imports only KERNEL32
-# and msvcrt, and the module borlndmm besides; the module exports its entry
+# and msvcrt, the module borlndmm besides and the tool the ODBC manager
+# (which every Windows has) for `qvconsulta run`; the module exports its entry
 # point; and the tool composes the expected query (under EMULADOR).
 #   cmake -DFONTE=<source> -DPRESET=<preset> -DSAIDA=<dir> -DOBJDUMP=<objdump>
 #         -DEMULADOR=<wine> -DMODULO=QvConsulta.dll -DFERRAMENTA=qvconsulta.exe
@@ -50,6 +51,8 @@ foreach(_arquivo IN LISTS ARQUIVOS)
     if(NOT _saida MATCHES "\\] DLLConsultaExecutivaGeral\n")
       string(APPEND _falhas "${_arquivo} does not export DLLConsultaExecutivaGeral\n")
     endif()
+  elseif(_arquivo STREQUAL FERRAMENTA)
+    list(APPEND _permitidas ODBC32.dll)
   endif()
   string(REGEX MATCHALL "DLL Name: [^\n]+" _importacoes "${_saida}")
   # Every Windows program imports KERNEL32: none read means objdump was misread.
