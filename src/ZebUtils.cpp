@@ -163,7 +163,11 @@ std::vector<std::u16string> DividirListaChaves(std::u16string_view lista) {
   detalhe::ItemLista item;
   while (leitor.Proximo(item)) {
     std::u16string& s = itens.emplace_back();
-    detalhe::SemAspasDuplas(item.bruto, [&s](std::u16string_view p) { s.append(p); });
+    if (item.aspas_duplas) {
+      detalhe::SemAspasDuplas(item.bruto, [&s](std::u16string_view p) { s.append(p); });
+    } else {
+      s = item.bruto;
+    }
   }
   return itens;
 }

@@ -50,6 +50,8 @@ TEST(DividirListaChaves, CutsItemsLikeTheStringList) {
       {u"\"a\"\"", {u"a\""}},
       {u"1,\"", {u"1", u""}},
       {u"a\"b,c", {u"a\"b", u"c"}},
+      // Only a quoted item reads a doubled quote as one.
+      {u"x\"\"y,\"a\"\"b\"", {u"x\"\"y", u"a\"b"}},
       {u"'A'.2,'B C'", {u"'A'.2", u"'B", u"C'"}},
       // A surrogate pair is one character; unpaired ones stand alone.
       {u"\U0001F600,1", {u"\U0001F600", u"1"}},
