@@ -1,0 +1,55 @@
+#!/bin/sh
+# The paired comparison: the library of a git revision and that of the
+# working tree, built into one program and timed against each other on one
+# core (bench/pareado/Pareado.cpp says how).
+#
+#   bench/pareado.sh [--cpu N] [--jobs N] [REV] [-- DRIVER OPTIONS]
+#
+# REV defaults to 765f409. Everything is built under build/pareado/; nothing
+# is committed or written in the source tree. Options after -- go to the
+# driver, e.g. `-- --rodadas 300 --casos mensal` or, for the differential
+# run, `-- --diferencial fuzz/corpus tests/jsontestsuite tests/golden`.
+# Each of the two programs (bench/pareado/CMakeLists.txt: each build linked
+# first in one) runs the rounds asked for, and the table is made of both. The
+# core defaults to QVCONSULTA_PAREADO_CPU, else 2.
+set -eu
+
+raiz=$(cd "$(dirname "$0")/.." && pwd)
+rev=765f409
+cpu=${QVCONSULTA_PAREADO_CPU:-2}
+jobs=8
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --cpu) cpu=$2; shift 2 ;;
+    --jobs) jobs=$2; shift 2 ;;
+    --) shift; break ;;
+    -*) echo "pareado.sh: unknown option $1" >&2; exit 2 ;;
+    *) rev=$1; shift ;;
+  esac
+done
+
+mkdir -p "$raiz/build/pareado"
+registro="$raiz/build/pareado/construcao.log"
+if ! cmake -DRAIZ="$raiz" -DREV="$rev" -DSAIDA="$raiz/build/pareado" -DJOBS="$jobs" \
+    -P "$raiz/bench/pareado/Construir.cmake" >"$registro" 2>&1; then
+  cat "$registro" >&2
+  exit 1
+fi
+programa=$(sed -n 's/^QVCONSULTA_PAREADO_PROGRAMA=//p' "$registro")
+
+antigo="$rev ($(git -C "$raiz" rev-parse --short=12 "$rev^{commit}"))"
+novo="working tree at $(git -C "$raiz" rev-parse --short=12 HEAD)"
+if [ -n "$(git -C "$raiz" status --porcelain --untracked-files=no)" ]; then
+  novo="$novo with uncommitted changes"
+fi
+case " $* " in
+  *" --diferencial "*)
+    exec taskset -c "$cpu" "$programa" "$@" ;;
+esac
+# Each build linked first in one of the two programs: the rounds of both
+# make the table.
+for p in "$programa" "${programa}_invertido"; do
+  taskset -c "$cpu" "$p" --registro "$p.rodadas" "$@"
+done
+exec "$programa" --antigo "$antigo" --novo "$novo" \
+  --tabela "$programa.rodadas" "${programa}_invertido.rodadas"

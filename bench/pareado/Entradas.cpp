@@ -1,0 +1,370 @@
+// The parameter texts of the differential run.
+#include "Entradas.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "Operacoes.h"
+
+namespace pareado {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string LerBytes(const fs::path& caminho) {
+  std::ifstream f(caminho, std::ios::binary);
+  if (!f) throw std::runtime_error("cannot read " + caminho.string());
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+std::u16string ComoUtf16(std::string_view bytes) {
+  std::u16string texto(bytes.size() / 2, u'\0');
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    texto[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                     static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+  }
+  return texto;
+}
+
+std::u16string ComoUtf8(std::string_view bytes) {
+  std::u16string texto;
+  if (DeUtf8(bytes, texto)) return texto;
+  texto.clear();
+  for (char c : bytes) texto += static_cast<char16_t>(static_cast<unsigned char>(c));
+  return texto;
+}
+
+std::u16string Repetido(std::u16string_view s, std::size_t n) {
+  std::u16string r;
+  r.reserve(s.size() * n);
+  for (std::size_t i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+template <class T>
+const T& Algum(const std::vector<T>& v, std::mt19937_64& a) {
+  return v[std::uniform_int_distribution<std::size_t>(0, v.size() - 1)(a)];
+}
+template <class T, std::size_t N>
+const T& Algum(const std::array<T, N>& v, std::mt19937_64& a) {
+  return v[std::uniform_int_distribution<std::size_t>(0, N - 1)(a)];
+}
+
+std::size_t Ate(std::size_t n, std::mt19937_64& a) {
+  return std::uniform_int_distribution<std::size_t>(0, n)(a);
+}
+bool Chance(double p, std::mt19937_64& a) { return std::bernoulli_distribution(p)(a); }
+
+// Code units the reader gives a meaning to, and a few it does not.
+constexpr std::array<char16_t, 32> kEspeciais = {
+    u'"',  u'\\', u'/',  u'*',  u'{', u'}', u'[', u']',    u',',    u':',   u' ',
+    u'\n', u'\r', u'\t', u'\0', u'u', u'0', u'1', u'9',    u'e',    u'E',   u'-',
+    u'+',  u'.',  u't',  u'f',  u'n', u'a', u'x', 0xD800u, 0xDC00u, 0xFEFFu};
+
+char16_t UnidadeQualquer(std::mt19937_64& a) {
+  if (Chance(0.75, a)) return Algum(kEspeciais, a);
+  return static_cast<char16_t>(std::uniform_int_distribution<unsigned>(0, 0xFFFF)(a));
+}
+
+void Mutar(std::u16string& t, std::mt19937_64& a) {
+  const std::size_t pos = Ate(t.size(), a);
+  switch (Ate(5, a)) {
+    case 0:
+      if (pos < t.size()) {
+        t[pos] = UnidadeQualquer(a);
+        break;
+      }
+      [[fallthrough]];
+    case 1: t.insert(t.begin() + static_cast<std::ptrdiff_t>(pos), UnidadeQualquer(a)); break;
+    case 2:
+      if (pos < t.size()) t.erase(pos, 1);
+      break;
+    case 3: {
+      const std::size_t n = std::min(Ate(16, a), t.size() - pos);
+      t.insert(pos, t.substr(pos, n));
+      break;
+    }
+    case 4: t.erase(pos, Ate(16, a)); break;
+    default: t.resize(pos); break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Generated objects
+
+class Gerador {
+ public:
+  Gerador(const std::vector<std::u16string>& campos, std::mt19937_64& a) : campos_(campos), a_(a) {}
+
+  std::u16string Objeto() {
+    t_.clear();
+    Branco();
+    t_ += u'{';
+    const std::size_t membros = Ate(Chance(0.8, a_) ? 26 : 40, a_);
+    for (std::size_t i = 0; i < membros; ++i) {
+      if (i != 0) Separador(u',');
+      Branco();
+      Nome();
+      Separador(u':');
+      Branco();
+      Valor(0);
+    }
+    if (membros != 0 && Chance(0.2, a_)) Separador(u',');
+    Branco();
+    t_ += u'}';
+    Branco();
+    if (Chance(0.05, a_)) t_ += Chance(0.5, a_) ? u"{\"x\": 1}" : u" tail";
+    if (Chance(0.05, a_)) t_.resize(Ate(t_.size(), a_));
+    return t_;
+  }
+
+ private:
+  void Branco() {
+    static constexpr std::array<std::u16string_view, 10> kBrancos = {
+        u"", u"", u"", u" ", u"\n  ", u"\t", u"\r\n", u"/* c */", u"// c\n", u"/**/"};
+    t_ += Algum(kBrancos, a_);
+  }
+  void Separador(char16_t c) {
+    Branco();
+    t_ += c;
+  }
+
+  void Nome() {
+    std::u16string nome = Algum(campos_, a_);
+    const std::size_t escolha = Ate(19, a_);
+    if (escolha == 0 && !nome.empty()) {
+      // Another letter case.
+      char16_t& c = nome[Ate(nome.size() - 1, a_)];
+      if (c >= u'a' && c <= u'z')
+        c = static_cast<char16_t>(c - u'a' + u'A');
+      else if (c >= u'A' && c <= u'Z')
+        c = static_cast<char16_t>(c - u'A' + u'a');
+    } else if (escolha == 1 && !nome.empty()) {
+      nome[Ate(nome.size() - 1, a_)] = u'x';
+    } else if (escolha == 2) {
+      nome += u'2';
+    } else if (escolha == 3) {
+      nome = Chance(0.5, a_) ? u"" : u"Extra";
+    }
+    Texto(nome, false);
+  }
+
+  // A string literal of `s`, each code unit written as it stands or
+  // escaped; `estranho` also lets in what the reader refuses or passes on
+  // raw (unpaired surrogates, bad escapes, control characters).
+  void Texto(std::u16string_view s, bool estranho) {
+    static constexpr char16_t kHex[] = u"0123456789abcdef";
+    t_ += u'"';
+    for (char16_t c : s) {
+      const bool deve = c == u'"' || c == u'\\' || c < 0x20;
+      if (deve || Chance(0.05, a_)) {
+        switch (c) {
+          case u'"': t_ += u"\\\""; continue;
+          case u'\\': t_ += u"\\\\"; continue;
+          case u'/': t_ += u"\\/"; continue;
+          case u'\b': t_ += u"\\b"; continue;
+          case u'\f': t_ += u"\\f"; continue;
+          case u'\n': t_ += u"\\n"; continue;
+          case u'\r': t_ += u"\\r"; continue;
+          case u'\t': t_ += u"\\t"; continue;
+          default:
+            if (estranho && !deve && Chance(0.01, a_)) {
+              t_ += c;
+              continue;
+            }
+            t_ += u"\\u";
+            for (int d = 12; d >= 0; d -= 4) {
+              char16_t h = kHex[(c >> d) & 0xF];
+              if (h >= u'a' && Chance(0.3, a_)) h = static_cast<char16_t>(h - u'a' + u'A');
+              t_ += h;
+            }
+            continue;
+        }
+      }
+      t_ += c;
+    }
+    if (estranho && Chance(0.02, a_)) t_ += Chance(0.5, a_) ? u"\\x" : u"\\ud800";
+    t_ += u'"';
+  }
+
+  std::u16string Conteudo() {
+    static constexpr std::array<std::u16string_view, 24> kPedacos = {
+        u"1.1",
+        u"1.2, 3.4",
+        u",",
+        u" ",
+        u"\"",
+        u"\"\"",
+        u"'2024-03-01' and '2024-03-31'",
+        u"DB2",
+        u"db2",
+        u"ORACLE",
+        u"SUM(X)",
+        u"12",
+        u" 12",
+        u"12abc",
+        u"true",
+        u"false",
+        u"null",
+        u"-5",
+        u"1e400",
+        u"1.5",
+        u"\\",
+        u"\n\t\x01",
+        u"\U0001F600",
+        u"\u0301"};
+    std::u16string s;
+    const std::size_t n = Ate(4, a_);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (Chance(0.1, a_)) {
+        s += static_cast<char16_t>(Chance(0.5, a_) ? 0xD800 + Ate(0x3FF, a_)
+                                                   : 0xDC00 + Ate(0x3FF, a_));
+      } else if (Chance(0.05, a_)) {
+        s += u'\0';
+      } else {
+        s += Algum(kPedacos, a_);
+      }
+    }
+    return s;
+  }
+
+  void Valor(int profundidade) {
+    static constexpr std::array<std::u16string_view, 30> kNumeros = {
+        u"0",
+        u"-0",
+        u"1",
+        u"-1",
+        u"7",
+        u"2147483647",
+        u"2147483648",
+        u"-2147483648",
+        u"-2147483649",
+        u"4294967295",
+        u"4294967296",
+        u"9223372036854775807",
+        u"9223372036854775808",
+        u"-9223372036854775808",
+        u"-9223372036854775809",
+        u"18446744073709551615",
+        u"18446744073709551616",
+        u"1.0",
+        u"1e2",
+        u"1E+2",
+        u"1e400",
+        u"-1.5",
+        u"0.1",
+        u"123456789012345678901234567890",
+        u"01",
+        u"1.",
+        u"-",
+        u"2e-400",
+        u"5e-324",
+        u"1.7976931348623157e308"};
+    switch (Ate(profundidade < 3 ? 9 : 7, a_)) {
+      case 0:
+      case 1: t_ += Algum(kNumeros, a_); break;
+      case 2: t_ += Chance(0.5, a_) ? u"true" : u"false"; break;
+      case 3: t_ += Chance(0.9, a_) ? u"null" : u"nul"; break;
+      case 4:
+      case 5:
+      case 6:
+      case 7: Texto(Conteudo(), true); break;
+      case 8: {
+        const bool lista = Chance(0.5, a_);
+        t_ += lista ? u'[' : u'{';
+        const std::size_t n = Ate(3, a_);
+        for (std::size_t i = 0; i < n; ++i) {
+          if (i != 0) Separador(u',');
+          Branco();
+          if (!lista) {
+            Nome();
+            Separador(u':');
+            Branco();
+          }
+          Valor(profundidade + 1);
+        }
+        if (n != 0 && Chance(0.2, a_)) Separador(u',');
+        Branco();
+        t_ += lista ? u']' : u'}';
+        break;
+      }
+      default: t_ += u"[]"; break;
+    }
+  }
+
+  const std::vector<std::u16string>& campos_;
+  std::mt19937_64& a_;
+  std::u16string t_;
+};
+
+}  // namespace
+
+void Arquivos(const std::vector<std::string>& caminhos, std::vector<std::u16string>& sementes,
+              const Receptor& receber) {
+  std::vector<fs::path> arquivos;
+  for (const std::string& c : caminhos) {
+    if (fs::is_directory(c)) {
+      for (const fs::directory_entry& e : fs::recursive_directory_iterator(c)) {
+        if (e.is_regular_file()) arquivos.push_back(e.path());
+      }
+    } else {
+      arquivos.emplace_back(c);
+    }
+  }
+  std::sort(arquivos.begin(), arquivos.end());
+  for (const fs::path& p : arquivos) {
+    const std::string bytes = LerBytes(p);
+    for (std::u16string texto : {ComoUtf16(bytes), ComoUtf8(bytes)}) {
+      receber("files", texto);
+      sementes.push_back(std::move(texto));
+    }
+  }
+}
+
+void Aninhados(std::size_t maximo, const Receptor& receber) {
+  struct Forma {
+    std::u16string_view abre, meio, fecha;
+  };
+  static constexpr Forma kFormas[] = {
+      {u"[", u"", u"]"},
+      {u"{\"a\":", u"1", u"}"},
+      {u"[{\"EmpresaRevenda\": ", u"\"1.2\"", u"}]"},
+      {u" [ /* */ ", u"null", u" , ] "},
+  };
+  for (std::size_t n = 1; n <= maximo; n *= 10) {
+    for (const Forma& f : kFormas) {
+      const std::u16string abre = Repetido(f.abre, n), fecha = Repetido(f.fecha, n);
+      receber("nesting", abre + std::u16string(f.meio) + fecha);
+      receber("nesting", abre + std::u16string(f.meio));
+      receber("nesting", u"{\"ConsiderarRevenda\": 1, \"EmpresaPadrao\": " + abre +
+                             std::u16string(f.meio) + fecha + u", \"Periodo\": \"x\"}");
+      receber("nesting", u"{\"Periodo\": \"x\", \"Outro\": " + abre + std::u16string(f.meio) +
+                             fecha + u", \"Times\": \"1.2\"}");
+    }
+    if (n > maximo / 10) break;
+  }
+}
+
+void Mutacoes(const std::vector<std::u16string>& sementes, std::size_t por_semente,
+              std::mt19937_64& aleatorio, const Receptor& receber) {
+  for (const std::u16string& semente : sementes) {
+    for (std::size_t i = 0; i < por_semente; ++i) {
+      std::u16string t = semente;
+      const std::size_t edicoes = 1 + Ate(3, aleatorio);
+      for (std::size_t k = 0; k < edicoes; ++k) Mutar(t, aleatorio);
+      receber("mutations", t);
+    }
+  }
+}
+
+void Geradas(std::size_t quantos, const std::vector<std::u16string>& campos,
+             std::mt19937_64& aleatorio, const Receptor& receber) {
+  Gerador gerador(campos, aleatorio);
+  for (std::size_t i = 0; i < quantos; ++i) receber("generated", gerador.Objeto());
+}
+
+}  // namespace pareado
