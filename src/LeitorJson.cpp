@@ -1,7 +1,12 @@
 // The JSON reader: RapidJSON's SAX reader straight over the UTF-16 parameter
 // text, in the lenient prefix mode the mapping needs, and what it finds.
+// Strings are read in place: a string's content is a view into the text, and
+// only a string with escapes is decoded into storage of its own.
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "Texto.h"
 #include "qvconsulta/interno/MapeamentoJson.h"
@@ -18,11 +23,21 @@ struct AssercaoJson {};
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qvconsulta::detalhe {
 namespace {
 
 // A read-only stream over a view; its end reads as NUL, which is also where an
 // embedded NUL ends the text for the reader.
+//
+// The reader runs in place (kParseInsituFlag) but never writes: a string's
+// content starts where the stream stands after the opening quote
+// (PutBegin), and Put only counts the code units the reader would write.
+// Where that count equals the code units between the quotes, the string has
+// no escapes and its content is the text itself.
 class FluxoTexto {
  public:
   using Ch = char16_t;
@@ -31,43 +46,122 @@ class FluxoTexto {
   Ch Peek() const { return p_ != fim_ ? *p_ : u'\0'; }
   Ch Take() { return p_ != fim_ ? *p_++ : u'\0'; }
   std::size_t Tell() const { return static_cast<std::size_t>(p_ - inicio_); }
-  // Never written to: the reader runs without in-place parsing.
-  Ch* PutBegin() { return nullptr; }
-  void Put(Ch) {}
+  // The reader hands this back as the string's content, which it only reads.
+  Ch* PutBegin() {
+    escritos_ = 0;
+    return const_cast<Ch*>(p_);
+  }
+  void Put(Ch) { ++escritos_; }
   void Flush() {}
-  std::size_t PutEnd(Ch*) { return 0; }
+  std::size_t PutEnd(Ch*) const { return escritos_; }
+
+  // Takes the code units of a string up to the next quote, backslash or
+  // control character (or the end), as the reader would one by one.
+  void PularSemEscapes() {
+    const Ch* p = p_;
+#if defined(__SSE2__)
+    const __m128i aspas = _mm_set1_epi16(u'"');
+    const __m128i barra = _mm_set1_epi16(u'\\');
+    const __m128i controle = _mm_set1_epi16(0x1F);
+    const __m128i zero = _mm_setzero_si128();
+    for (; fim_ - p >= 8; p += 8) {
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      // A control character is one that saturates to 0 when 0x1F is taken from it.
+      const __m128i parada =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(s, aspas), _mm_cmpeq_epi16(s, barra)),
+                       _mm_cmpeq_epi16(_mm_subs_epu16(s, controle), zero));
+      const unsigned mascara = static_cast<unsigned>(_mm_movemask_epi8(parada));
+      if (mascara != 0) {
+        p += std::countr_zero(mascara) / 2;
+        Avancar(p);
+        return;
+      }
+    }
+#endif
+    while (p != fim_ && *p != u'"' && *p != u'\\' && *p >= 0x20) ++p;
+    Avancar(p);
+  }
+
+  std::size_t Posicao(const Ch* p) const { return static_cast<std::size_t>(p - inicio_); }
 
  private:
+  void Avancar(const Ch* p) {
+    escritos_ += static_cast<std::size_t>(p - p_);
+    p_ = p;
+  }
+
   const Ch* inicio_;
   const Ch* p_;
   const Ch* fim_;
+  std::size_t escritos_ = 0;
 };
 
 // The reader's stack through operator new, so that running out of memory
-// throws std::bad_alloc like every other allocation of the library.
+// throws std::bad_alloc like every other allocation of the library. The
+// first block, enough for 32 levels of nesting, is the allocator's own, so a
+// parameter text costs no allocation. Every block carries a header saying
+// whose it is: the reader frees blocks through the static Free.
 class AlocadorPilha {
  public:
-  void* Malloc(std::size_t n) { return n == 0 ? nullptr : ::operator new(n); }
+  AlocadorPilha() = default;
+  AlocadorPilha(const AlocadorPilha&) = delete;
+  AlocadorPilha& operator=(const AlocadorPilha&) = delete;
+
+  void* Malloc(std::size_t n) { return Realloc(nullptr, 0, n); }
   void* Realloc(void* antigo, std::size_t tamanho_antigo, std::size_t novo) {
     if (novo == 0) {
       Free(antigo);
       return nullptr;
     }
-    void* p = ::operator new(novo);
-    if (antigo != nullptr) std::memcpy(p, antigo, tamanho_antigo < novo ? tamanho_antigo : novo);
-    Free(antigo);
+    void* p = nullptr;
+    if (antigo == nullptr && novo <= kInicial) {
+      p = Marcar(inicial_, false);
+    } else {
+      if (novo > std::numeric_limits<std::size_t>::max() - kCabecalho) throw std::bad_alloc();
+      p = Marcar(static_cast<unsigned char*>(::operator new(kCabecalho + novo)), true);
+    }
+    if (antigo != nullptr) {
+      std::memcpy(p, antigo, tamanho_antigo < novo ? tamanho_antigo : novo);
+      Free(antigo);
+    }
     return p;
   }
-  static void Free(void* p) { ::operator delete(p); }
+  static void Free(void* p) {
+    if (p == nullptr) return;
+    unsigned char* bloco = static_cast<unsigned char*>(p) - kCabecalho;
+    if (bloco[0] != 0) ::operator delete(bloco);
+  }
+
+ private:
+  // A header as long as the strictest alignment keeps the blocks aligned.
+  static constexpr std::size_t kCabecalho = alignof(std::max_align_t);
+  static constexpr std::size_t kInicial = 256;
+
+  static void* Marcar(unsigned char* bloco, bool do_heap) {
+    bloco[0] = do_heap ? 1 : 0;
+    return bloco + kCabecalho;
+  }
+
+  alignas(std::max_align_t) unsigned char inicial_[kCabecalho + kInicial];
 };
 
 using Leitor =
     rapidjson::GenericReader<rapidjson::UTF16<char16_t>, rapidjson::UTF16<char16_t>, AlocadorPilha>;
 
+}  // namespace
+}  // namespace qvconsulta::detalhe
+
+#include "VarreduraJson.h"
+
+namespace qvconsulta::detalhe {
+namespace {
+
 // Lenient and as a prefix: the first complete value counts, comments and
-// trailing commas are accepted, nesting depth costs no native stack.
+// trailing commas are accepted, nesting depth costs no native stack; strings
+// in place.
 constexpr unsigned kModo = rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag |
-                           rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag;
+                           rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag |
+                           rapidjson::kParseInsituFlag;
 
 // Runs the reader; an assertion the input trips (an escaped lone low
 // surrogate) is a failed parse at the position it was found.
@@ -96,6 +190,56 @@ std::size_t PularBrancosJson(std::u16string_view t, std::size_t p) {
     }
     return p;
   }
+}
+
+unsigned ValorHex(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  return c - u'A' + 10;
+}
+
+// The content of a string the reader accepted, between its quotes, with its
+// escapes decoded as the reader decodes them: \uXXXX gives that code unit
+// (an escaped surrogate pair gives its two), the others their character.
+void Decodificar(std::u16string_view bruto, std::u16string& destino) {
+  destino.resize(bruto.size());
+  char16_t* d = destino.data();
+  for (std::size_t i = 0; i < bruto.size(); ++i) {
+    char16_t c = bruto[i];
+    if (c == u'\\' && i + 1 < bruto.size()) {
+      c = bruto[++i];
+      switch (c) {
+        case u'b': c = u'\b'; break;
+        case u'f': c = u'\f'; break;
+        case u'n': c = u'\n'; break;
+        case u'r': c = u'\r'; break;
+        case u't': c = u'\t'; break;
+        case u'u':
+          if (i + 4 < bruto.size()) {
+            unsigned v = 0;
+            for (std::size_t k = 1; k <= 4; ++k) v = v << 4 | ValorHex(bruto[i + k]);
+            c = static_cast<char16_t>(v);
+            i += 4;
+          }
+          break;
+        default: break;
+      }
+    }
+    *d++ = c;
+  }
+  destino.resize(static_cast<std::size_t>(d - destino.data()));
+}
+
+// A string as the reader delivers it in place: a view into the text when it
+// has no escapes, else its decoded content in `proprio`.
+std::u16string_view Conteudo(const FluxoTexto& fluxo, std::u16string_view texto,
+                             const char16_t* s, std::size_t n, std::u16string& proprio) {
+  const std::size_t inicio = fluxo.Posicao(s);
+  // The stream stands past the closing quote.
+  const std::size_t bruto = fluxo.Tell() - 1 - inicio;
+  if (bruto == n) return texto.substr(inicio, n);
+  Decodificar(texto.substr(inicio, bruto), proprio);
+  return proprio;
 }
 
 // Reads one scalar value: a string's content read again as JSON.
@@ -139,14 +283,6 @@ class ManipuladorEscalar {
   bool definido_ = false;
 };
 
-int IndiceCampo(const char16_t* nome, std::size_t n) {
-  const std::u16string_view v(nome, n);
-  for (std::size_t i = 0; i < kNumeroCampos; ++i) {
-    if (kNomesCampos[i] == v) return static_cast<int>(i);
-  }
-  return -1;
-}
-
 // Collects the root object's members into the slots of their fields; nested
 // values are skipped by depth and kept only as "object" or "array".
 class ManipuladorRaiz {
@@ -155,87 +291,115 @@ class ManipuladorRaiz {
                   const FluxoTexto& fluxo)
       : texto_(texto), anotar_(anotar), l_(leitura), fluxo_(fluxo) {}
 
-  bool Null() { return Escalar(ValorJson::Tipo::Nulo, RaizParametros::Nulo); }
+  // Where each value starts: a literal and a number end where the stream
+  // stands, a string or a bracket starts there or at the quote.
+  bool Null() { return Literal(ValorJson::Tipo::Nulo, RaizParametros::Nulo, 4); }
   bool Bool(bool b) {
-    return Escalar(b ? ValorJson::Tipo::Verdadeiro : ValorJson::Tipo::Falso,
-                   RaizParametros::Booleano);
+    return b ? Literal(ValorJson::Tipo::Verdadeiro, RaizParametros::Booleano, 4)
+             : Literal(ValorJson::Tipo::Falso, RaizParametros::Booleano, 5);
   }
   bool Int(int i) { return Int64(i); }
   bool Uint(unsigned u) { return Uint64(u); }
   bool Int64(std::int64_t i) {
     if (i >= 0) return Uint64(static_cast<std::uint64_t>(i));
-    if (ValorJson* v = Atual(ValorJson::Tipo::Inteiro, RaizParametros::Numero)) v->inteiro = i;
+    if (ValorJson* v = Numero(ValorJson::Tipo::Inteiro)) v->inteiro = i;
     return true;
   }
   bool Uint64(std::uint64_t u) {
-    if (ValorJson* v = Atual(ValorJson::Tipo::Natural, RaizParametros::Numero)) v->natural = u;
+    if (ValorJson* v = Numero(ValorJson::Tipo::Natural)) v->natural = u;
     return true;
   }
   bool Double(double d) {
-    if (ValorJson* v = Atual(ValorJson::Tipo::Real, RaizParametros::Numero)) v->real = d;
+    if (ValorJson* v = Numero(ValorJson::Tipo::Real)) v->real = d;
     return true;
   }
   bool RawNumber(const char16_t*, rapidjson::SizeType, bool) {
-    return Escalar(ValorJson::Tipo::Real, RaizParametros::Numero);
-  }
-  bool String(const char16_t* s, rapidjson::SizeType n, bool) {
-    ValorJson* v = Atual(ValorJson::Tipo::Texto, RaizParametros::Texto);
-    if (v == nullptr) return true;
-    // Most texts have no escapes: then the same characters stand right
-    // before the closing quote, and the value can point there.
-    const std::u16string_view lido(s, n);
-    const std::size_t fim = fluxo_.Tell();
-    if (fim >= std::size_t{n} + 1 && texto_.substr(fim - 1 - n, n) == lido) {
-      v->texto = texto_.substr(fim - 1 - n, n);
-    } else {
-      v->proprio.assign(lido);
-      v->texto = v->proprio;
-    }
+    Numero(ValorJson::Tipo::Real);
     return true;
   }
+  bool String(const char16_t* s, rapidjson::SizeType n, bool) {
+    ValorJson* v = Atual(ValorJson::Tipo::Texto, RaizParametros::Texto, fluxo_.Posicao(s) - 1,
+                         fluxo_.Tell());
+    if (v != nullptr) v->texto = Conteudo(fluxo_, texto_, s, n, v->proprio);
+    return true;
+  }
+  // The reader calls these before it takes the bracket.
   bool StartObject() { return Abrir(ValorJson::Tipo::Objeto, RaizParametros::Objeto); }
   bool StartArray() { return Abrir(ValorJson::Tipo::Lista, RaizParametros::Lista); }
   bool EndObject(rapidjson::SizeType) { return Fechar(); }
   bool EndArray(rapidjson::SizeType) { return Fechar(); }
   bool Key(const char16_t* s, rapidjson::SizeType n, bool) {
     if (profundidade_ != 1) return true;
-    campo_ = IndiceCampo(s, n);
-    if (campo_ < 0 && anotar_) l_.desconhecidos.emplace_back(s, n);
-    // The value starts past the colon; LerJson finds where once the text is
-    // known to be complete.
-    inicio_valor_ = fluxo_.Tell();
+    const std::u16string_view nome = Conteudo(fluxo_, texto_, s, n, nome_);
+    campo_ = IndiceCampo(nome);
+    if (campo_ < 0) {
+      if (anotar_) l_.desconhecidos.emplace_back(nome);
+    } else {
+      ultimo_ = campo_;
+    }
     return true;
   }
 
  private:
+  // The field named `nome`, or -1. Parameter texts mostly give the fields in
+  // their order, so the one after the last found is tried first.
+  int IndiceCampo(std::u16string_view nome) const {
+    const std::size_t seguinte = static_cast<std::size_t>(ultimo_ + 1);
+    if (seguinte < kNumeroCampos && kNomesCampos[seguinte] == nome) {
+      return static_cast<int>(seguinte);
+    }
+    for (std::size_t i = 0; i < kNumeroCampos; ++i) {
+      if (kNomesCampos[i] == nome) return static_cast<int>(i);
+    }
+    return -1;
+  }
+
   // The slot the value just read goes to, or null when it goes nowhere.
-  ValorJson* Atual(ValorJson::Tipo tipo, RaizParametros raiz) {
+  ValorJson* Atual(ValorJson::Tipo tipo, RaizParametros raiz, std::size_t inicio, std::size_t fim) {
     if (profundidade_ == 0) {
       l_.raiz = raiz;
       return nullptr;
     }
     if (profundidade_ != 1 || campo_ < 0) return nullptr;
-    // A member given twice: the last one counts.
+    // A member given twice: the last one counts. The slot is set field by
+    // field, keeping the storage of its own text.
     ValorJson& v = l_.membros[static_cast<std::size_t>(campo_)];
-    v = ValorJson{};
     v.tipo = tipo;
-    v.inicio = inicio_valor_;
-    v.fim = fluxo_.Tell();
+    v.inteiro = 0;
+    v.natural = 0;
+    v.real = 0;
+    v.texto = {};
+    v.proprio.clear();
+    v.inicio = inicio;
+    v.fim = fim;
     return &v;
   }
-  bool Escalar(ValorJson::Tipo tipo, RaizParametros raiz) {
-    Atual(tipo, raiz);
+  bool Literal(ValorJson::Tipo tipo, RaizParametros raiz, std::size_t comprimento) {
+    Atual(tipo, raiz, fluxo_.Tell() - comprimento, fluxo_.Tell());
     return true;
   }
+  // A number starts after the last code unit before it that no number holds
+  // (a blank, a colon, the end of a comment).
+  ValorJson* Numero(ValorJson::Tipo tipo) {
+    const std::size_t fim = fluxo_.Tell();
+    std::size_t inicio = fim;
+    if (profundidade_ == 1 && campo_ >= 0) {
+      while (inicio > 0 && EmNumero(texto_[inicio - 1])) --inicio;
+    }
+    return Atual(tipo, RaizParametros::Numero, inicio, fim);
+  }
+  static bool EmNumero(char16_t c) {
+    return (c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || c == u'.' || c == u'e' ||
+           c == u'E';
+  }
   bool Abrir(ValorJson::Tipo tipo, RaizParametros raiz) {
-    if (ValorJson* v = Atual(tipo, raiz)) aberto_ = v;
+    if (ValorJson* v = Atual(tipo, raiz, fluxo_.Tell(), fluxo_.Tell())) aberto_ = v;
     ++profundidade_;
     return true;
   }
   bool Fechar() {
     --profundidade_;
     if (profundidade_ == 1 && aberto_ != nullptr) {
-      // The reader takes the closing bracket after this call.
       aberto_->fim = fluxo_.Tell() + 1;
       aberto_ = nullptr;
     }
@@ -248,8 +412,9 @@ class ManipuladorRaiz {
   const FluxoTexto& fluxo_;
   std::size_t profundidade_ = 0;
   int campo_ = -1;
-  std::size_t inicio_valor_ = 0;
+  int ultimo_ = -1;
   ValorJson* aberto_ = nullptr;
+  std::u16string nome_;  // a name with escapes, decoded
 };
 
 }  // namespace
@@ -273,11 +438,6 @@ void LerJson(std::u16string_view texto, bool anotar_desconhecidos, LeituraJson& 
   }
   leitura.consumido = fluxo.Tell();
   leitura.resto = PularBrancosJson(texto, leitura.consumido);
-  for (ValorJson& v : leitura.membros) {
-    if (v.tipo == ValorJson::Tipo::Ausente) continue;
-    // From the end of the key: blanks, the colon, blanks.
-    v.inicio = PularBrancosJson(texto, PularBrancosJson(texto, v.inicio) + 1);
-  }
 }
 
 ValorJson LerEscalar(std::u16string_view conteudo) {
