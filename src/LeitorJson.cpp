@@ -199,11 +199,15 @@ unsigned ValorHex(char16_t c) {
 }
 
 // The content of a string the reader accepted, between its quotes, with its
-// escapes decoded as the reader decodes them: \uXXXX gives that code unit
-// (an escaped surrogate pair gives its two), the others their character.
-void Decodificar(std::u16string_view bruto, std::u16string& destino) {
-  destino.resize(bruto.size());
-  char16_t* d = destino.data();
+// escapes decoded as the reader decodes them (\uXXXX gives that code unit, so
+// an escaped surrogate pair gives its two), appended to `destino`, whose
+// capacity must hold `bruto` more: the content's view stays valid while
+// `destino` is appended to within it.
+std::u16string_view Decodificar(std::u16string_view bruto, std::u16string& destino) {
+  const std::size_t inicio = destino.size();
+  destino.resize(inicio + bruto.size());
+  char16_t* const primeiro = destino.data() + inicio;
+  char16_t* d = primeiro;
   for (std::size_t i = 0; i < bruto.size(); ++i) {
     char16_t c = bruto[i];
     if (c == u'\\' && i + 1 < bruto.size()) {
@@ -227,19 +231,22 @@ void Decodificar(std::u16string_view bruto, std::u16string& destino) {
     }
     *d++ = c;
   }
-  destino.resize(static_cast<std::size_t>(d - destino.data()));
+  const std::size_t n = static_cast<std::size_t>(d - primeiro);
+  destino.resize(inicio + n);
+  return {destino.data() + inicio, n};
 }
 
-// A string as the reader delivers it in place: a view into the text when it
-// has no escapes, else its decoded content in `proprio`.
-std::u16string_view Conteudo(const FluxoTexto& fluxo, std::u16string_view texto,
-                             const char16_t* s, std::size_t n, std::u16string& proprio) {
-  const std::size_t inicio = fluxo.Posicao(s);
-  // The stream stands past the closing quote.
-  const std::size_t bruto = fluxo.Tell() - 1 - inicio;
-  if (bruto == n) return texto.substr(inicio, n);
-  Decodificar(texto.substr(inicio, bruto), proprio);
-  return proprio;
+// Whether the string the reader just delivered in place, `n` code units
+// from `s` on, stands in the text without escapes: then the code units it
+// counted are those between the quotes, where the stream now stands past the
+// closing one.
+bool SemEscapes(const FluxoTexto& fluxo, const char16_t* s, std::size_t n) {
+  return fluxo.Tell() - 1 - fluxo.Posicao(s) == n;
+}
+
+// The raw content of a string whose value spans [inicio, fim) of the text.
+std::u16string_view Bruto(std::u16string_view texto, std::size_t inicio, std::size_t fim) {
+  return texto.substr(inicio + 1, fim - inicio - 2);
 }
 
 // Reads one scalar value: a string's content read again as JSON.
@@ -317,10 +324,19 @@ class ManipuladorRaiz {
     Numero(ValorJson::Tipo::Real);
     return true;
   }
+  // A string with escapes is decoded once the text is known to be complete
+  // (Decodificar).
   bool String(const char16_t* s, rapidjson::SizeType n, bool) {
-    ValorJson* v = Atual(ValorJson::Tipo::Texto, RaizParametros::Texto, fluxo_.Posicao(s) - 1,
-                         fluxo_.Tell());
-    if (v != nullptr) v->texto = Conteudo(fluxo_, texto_, s, n, v->proprio);
+    const std::size_t inicio = fluxo_.Posicao(s) - 1;
+    ValorJson* v = Atual(ValorJson::Tipo::Texto, RaizParametros::Texto, inicio, fluxo_.Tell());
+    if (v == nullptr) return true;
+    const std::uint32_t bit = std::uint32_t{1} << campo_;
+    if (SemEscapes(fluxo_, s, n)) {
+      v->texto = texto_.substr(inicio + 1, n);
+      escapados_ &= ~bit;
+    } else {
+      escapados_ |= bit;
+    }
     return true;
   }
   // The reader calls these before it takes the bracket.
@@ -330,7 +346,13 @@ class ManipuladorRaiz {
   bool EndArray(rapidjson::SizeType) { return Fechar(); }
   bool Key(const char16_t* s, rapidjson::SizeType n, bool) {
     if (profundidade_ != 1) return true;
-    const std::u16string_view nome = Conteudo(fluxo_, texto_, s, n, nome_);
+    std::u16string_view nome(s, n);
+    if (!SemEscapes(fluxo_, s, n)) {
+      const std::u16string_view bruto(s, fluxo_.Tell() - 1 - fluxo_.Posicao(s));
+      nome_.clear();
+      nome_.reserve(bruto.size());
+      nome = Decodificar(bruto, nome_);
+    }
     campo_ = IndiceCampo(nome);
     if (campo_ < 0) {
       if (anotar_) l_.desconhecidos.emplace_back(nome);
@@ -338,6 +360,23 @@ class ManipuladorRaiz {
       ultimo_ = campo_;
     }
     return true;
+  }
+
+  // Decodes the strings with escapes among the members, into the reading's
+  // own storage, reserved once for all of them.
+  void DecodificarEscapados() {
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < kNumeroCampos; ++i) {
+      const ValorJson& v = l_.membros[i];
+      if ((escapados_ >> i & 1) != 0) total += v.fim - v.inicio - 2;
+    }
+    if (total == 0) return;
+    l_.proprio.reserve(total);
+    for (std::size_t i = 0; i < kNumeroCampos; ++i) {
+      ValorJson& v = l_.membros[i];
+      if ((escapados_ >> i & 1) != 0)
+        v.texto = Decodificar(Bruto(texto_, v.inicio, v.fim), l_.proprio);
+    }
   }
 
  private:
@@ -369,7 +408,7 @@ class ManipuladorRaiz {
     v.natural = 0;
     v.real = 0;
     v.texto = {};
-    v.proprio.clear();
+    escapados_ &= ~(std::uint32_t{1} << campo_);
     v.inicio = inicio;
     v.fim = fim;
     return &v;
@@ -414,7 +453,9 @@ class ManipuladorRaiz {
   int campo_ = -1;
   int ultimo_ = -1;
   ValorJson* aberto_ = nullptr;
-  std::u16string nome_;  // a name with escapes, decoded
+  std::uint32_t escapados_ = 0;  // by field: its member is a string with escapes
+  std::u16string nome_;          // a name with escapes, decoded
+  static_assert(kNumeroCampos <= 32, "a bit for each field");
 };
 
 }  // namespace
@@ -436,6 +477,7 @@ void LerJson(std::u16string_view texto, bool anotar_desconhecidos, LeituraJson& 
     leitura.resto = texto.size();
     return;
   }
+  raiz.DecodificarEscapados();
   leitura.consumido = fluxo.Tell();
   leitura.resto = PularBrancosJson(texto, leitura.consumido);
 }

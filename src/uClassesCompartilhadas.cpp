@@ -58,8 +58,9 @@ bool LerNumero(const ValorJson& valor, bool& booleano, std::uint64_t& bits, Moti
 }
 
 // The conversions by the field's type. Each returns false, with the reason,
-// when the member does not convert.
-bool Converter(ValorJson& v, std::int32_t& campo, MotivoParada& motivo) {
+// when the member does not convert. A number for a text field is written into
+// `numeros`.
+bool Converter(ValorJson& v, std::int32_t& campo, MotivoParada& motivo, std::u16string&) {
   bool booleano = false;
   std::uint64_t bits = 0;
   if (!LerNumero(v, booleano, bits, motivo)) return false;
@@ -68,12 +69,13 @@ bool Converter(ValorJson& v, std::int32_t& campo, MotivoParada& motivo) {
   return true;
 }
 
-bool Converter(ValorJson& v, bool& campo, MotivoParada& motivo) {
+bool Converter(ValorJson& v, bool& campo, MotivoParada& motivo, std::u16string&) {
   std::uint64_t bits = 0;
   return LerNumero(v, campo, bits, motivo);
 }
 
-bool Converter(ValorJson& m, std::u16string_view& campo, MotivoParada& motivo) {
+bool Converter(ValorJson& m, std::u16string_view& campo, MotivoParada& motivo,
+               std::u16string& numeros) {
   switch (m.tipo) {
     case ValorJson::Tipo::Ausente:
     case ValorJson::Tipo::Nulo: campo = {}; return true;
@@ -91,8 +93,13 @@ bool Converter(ValorJson& m, std::u16string_view& campo, MotivoParada& motivo) {
                                      : m.tipo == ValorJson::Tipo::Natural
                                          ? std::to_chars(ascii, ascii + sizeof ascii, m.natural)
                                          : std::to_chars(ascii, ascii + sizeof ascii, m.real);
-      m.proprio.assign(ascii, r.ptr);
-      m.texto = m.proprio;
+      // Room for every field's at once, so that no earlier one's view moves.
+      if (numeros.capacity() < kNumeroCampos * sizeof ascii) {
+        numeros.reserve(kNumeroCampos * sizeof ascii);
+      }
+      const std::size_t inicio = numeros.size();
+      numeros.append(ascii, r.ptr);
+      m.texto = std::u16string_view(numeros).substr(inicio);
       campo = m.texto;
       return true;
     }
@@ -142,7 +149,7 @@ void MapeamentoJson::Aplicar() {
   }
   // The fields in their order, up to the first whose member does not convert.
   PercorrerCampos<std::u16string_view>(par_, [&](std::size_t i, std::u16string_view, auto& campo) {
-    if (!Converter(leitura_.membros[i], campo, motivo_)) return false;
+    if (!Converter(leitura_.membros[i], campo, motivo_, numeros_)) return false;
     ++mapeados_;
     return true;
   });

@@ -41,8 +41,10 @@ struct ValorJson {
   std::int64_t inteiro = 0;
   std::uint64_t natural = 0;
   double real = 0;
-  std::u16string_view texto;  // into the parameter text or into `proprio`
-  std::u16string proprio;     // a text whose unescaped form is not in the parameter text
+  // A string's content: in the parameter text when it has no escapes, else
+  // in LeituraJson::proprio. A number mapped onto a text field reads here
+  // as the mapping writes it, in the mapping's own storage.
+  std::u16string_view texto;
   // Where the value stands in the parameter text: its first code unit and
   // one past its last.
   std::size_t inicio = 0, fim = 0;
@@ -64,6 +66,10 @@ struct LeituraJson {
   const char* motivo_erro = "";
   std::array<ValorJson, kNumeroCampos> membros;
   std::vector<std::u16string> desconhecidos;
+  // The decoded content of the members' strings that have escapes, one
+  // after the other: their texts point here, so a LeituraJson is never
+  // copied or moved once read.
+  std::u16string proprio;
 };
 
 // Reads `texto` by the lenient prefix rules (the first complete value
@@ -107,6 +113,8 @@ class MapeamentoJson {
   std::size_t mapeados_ = 0;
   MotivoParada motivo_ = MotivoParada::Nenhum;
   ParametrosConsulta par_;
+  // Numbers given for text fields, in their decimal form, one after the other.
+  std::u16string numeros_;
 };
 
 }  // namespace qvconsulta::detalhe
