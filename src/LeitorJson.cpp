@@ -384,13 +384,17 @@ class ManipuladorRaiz {
   // their order, so the one after the last found is tried first.
   int IndiceCampo(std::u16string_view nome) const {
     const std::size_t seguinte = static_cast<std::size_t>(ultimo_ + 1);
-    if (seguinte < kNumeroCampos && kNomesCampos[seguinte] == nome) {
+    if (seguinte < kNumeroCampos && Igual(kNomesCampos[seguinte], nome)) {
       return static_cast<int>(seguinte);
     }
     for (std::size_t i = 0; i < kNumeroCampos; ++i) {
-      if (kNomesCampos[i] == nome) return static_cast<int>(i);
+      if (Igual(kNomesCampos[i], nome)) return static_cast<int>(i);
     }
     return -1;
+  }
+  // By their bytes: char_traits<char16_t> compares one code unit at a time.
+  static bool Igual(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
   }
 
   // The slot the value just read goes to, or null when it goes nowhere.
