@@ -157,19 +157,26 @@ namespace qvconsulta::detalhe {
 namespace {
 
 // Lenient and as a prefix: the first complete value counts, comments and
-// trailing commas are accepted, nesting depth costs no native stack; strings
-// in place.
-constexpr unsigned kModo = rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag |
-                           rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag |
-                           rapidjson::kParseInsituFlag;
+// trailing commas are accepted; strings in place. The reader has two parsers
+// of this one grammar. The iterative one, whose depth costs no native stack,
+// is the reference: what it finds is what the mapping and the diagnosis
+// report. The recursive one, faster, reads a text first as long as it nests
+// no deeper than kProfundidadeRecursiva; where it finds the text whole, the
+// two parsers deliver the same values, but they name some errors differently
+// (a text that starts with "]"), so a text it finds deeper or in error is read
+// again by the iterative one.
+constexpr unsigned kModo = rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseCommentsFlag |
+                           rapidjson::kParseTrailingCommasFlag | rapidjson::kParseInsituFlag;
+constexpr unsigned kModoIterativo = kModo | rapidjson::kParseIterativeFlag;
+constexpr std::size_t kProfundidadeRecursiva = 16;
 
 // Runs the reader; an assertion the input trips (an escaped lone low
 // surrogate) is a failed parse at the position it was found.
-template <class Manipulador>
+template <unsigned kFlags, class Manipulador>
 rapidjson::ParseResult Analisar(Leitor& leitor, FluxoTexto& fluxo, Manipulador& manipulador) {
   rapidjson::ParseResult resultado;
   try {
-    resultado = leitor.Parse<kModo>(fluxo, manipulador);
+    resultado = leitor.Parse<kFlags>(fluxo, manipulador);
   } catch (const AssercaoJson&) {
     resultado.Set(rapidjson::kParseErrorStringUnicodeSurrogateInvalid, fluxo.Tell());
   }
@@ -274,24 +281,26 @@ class ManipuladorEscalar {
   bool String(const char16_t*, rapidjson::SizeType, bool) {
     return Definir(ValorJson::Tipo::Texto);
   }
-  bool StartObject() { return Definir(ValorJson::Tipo::Objeto); }
+  // An object or an array is no scalar, whatever it holds: the reading
+  // stops there, nesting nothing.
+  bool StartObject() { return false; }
   bool Key(const char16_t*, rapidjson::SizeType, bool) { return true; }
   bool EndObject(rapidjson::SizeType) { return true; }
-  bool StartArray() { return Definir(ValorJson::Tipo::Lista); }
+  bool StartArray() { return false; }
   bool EndArray(rapidjson::SizeType) { return true; }
 
  private:
-  // Only the root value counts; anything nested inside it is no scalar.
   bool Definir(ValorJson::Tipo t) {
-    if (!definido_) valor.tipo = t;
-    definido_ = true;
+    valor.tipo = t;
     return true;
   }
-  bool definido_ = false;
 };
 
 // Collects the root object's members into the slots of their fields; nested
-// values are skipped by depth and kept only as "object" or "array".
+// values are skipped by depth and kept only as "object" or "array". For the
+// recursive parser (kIterativo false) it stops the reading at
+// kProfundidadeRecursiva levels (Fundo()).
+template <bool kIterativo>
 class ManipuladorRaiz {
  public:
   ManipuladorRaiz(std::u16string_view texto, bool anotar, LeituraJson& leitura,
@@ -339,11 +348,13 @@ class ManipuladorRaiz {
     }
     return true;
   }
-  // The reader calls these before it takes the bracket.
   bool StartObject() { return Abrir(ValorJson::Tipo::Objeto, RaizParametros::Objeto); }
   bool StartArray() { return Abrir(ValorJson::Tipo::Lista, RaizParametros::Lista); }
-  bool EndObject(rapidjson::SizeType) { return Fechar(); }
-  bool EndArray(rapidjson::SizeType) { return Fechar(); }
+  bool EndObject(rapidjson::SizeType) { return Fechar(u'}'); }
+  bool EndArray(rapidjson::SizeType) { return Fechar(u']'); }
+
+  // The text nests deeper than the recursive parser reads.
+  bool Fundo() const { return fundo_; }
   bool Key(const char16_t* s, rapidjson::SizeType n, bool) {
     if (profundidade_ != 1) return true;
     std::u16string_view nome(s, n);
@@ -435,15 +446,25 @@ class ManipuladorRaiz {
     return (c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || c == u'.' || c == u'e' ||
            c == u'E';
   }
+  // The iterative parser calls these before it takes the bracket. The
+  // recursive one takes the opening bracket first, and the closing one first
+  // but after a trailing comma: then what stands before the stream is the
+  // comma or a blank or comment, never the bracket.
   bool Abrir(ValorJson::Tipo tipo, RaizParametros raiz) {
-    if (ValorJson* v = Atual(tipo, raiz, fluxo_.Tell(), fluxo_.Tell())) aberto_ = v;
+    if (!kIterativo && profundidade_ == kProfundidadeRecursiva) {
+      fundo_ = true;
+      return false;
+    }
+    const std::size_t inicio = kIterativo ? fluxo_.Tell() : fluxo_.Tell() - 1;
+    if (ValorJson* v = Atual(tipo, raiz, inicio, inicio)) aberto_ = v;
     ++profundidade_;
     return true;
   }
-  bool Fechar() {
+  bool Fechar(char16_t fecho) {
     --profundidade_;
     if (profundidade_ == 1 && aberto_ != nullptr) {
-      aberto_->fim = fluxo_.Tell() + 1;
+      const std::size_t p = fluxo_.Tell();
+      aberto_->fim = !kIterativo && texto_[p - 1] == fecho ? p : p + 1;
       aberto_ = nullptr;
     }
     return true;
@@ -458,9 +479,36 @@ class ManipuladorRaiz {
   int ultimo_ = -1;
   ValorJson* aberto_ = nullptr;
   std::uint32_t escapados_ = 0;  // by field: its member is a string with escapes
-  std::u16string nome_;          // a name with escapes, decoded
+  bool fundo_ = false;
+  std::u16string nome_;  // a name with escapes, decoded
   static_assert(kNumeroCampos <= 32, "a bit for each field");
 };
+
+// One reading with one of the parsers; false when the recursive one finds
+// the text nests too deep for it or in error (`leitura` then holds a part of
+// it).
+template <bool kIterativo>
+bool Ler(std::u16string_view texto, bool anotar_desconhecidos, LeituraJson& leitura) {
+  AlocadorPilha alocador;
+  Leitor leitor(&alocador);
+  FluxoTexto fluxo(texto);
+  ManipuladorRaiz<kIterativo> raiz(texto, anotar_desconhecidos, leitura, fluxo);
+  const rapidjson::ParseResult resultado =
+      Analisar<kIterativo ? kModoIterativo : kModo>(leitor, fluxo, raiz);
+  if (!kIterativo && (raiz.Fundo() || resultado.IsError())) return false;
+  if (resultado.IsError()) {
+    // Members seen before the text turned out incomplete do not count.
+    leitura = LeituraJson{};
+    leitura.posicao_erro = resultado.Offset();
+    leitura.motivo_erro = rapidjson::GetParseError_En(resultado.Code());
+    leitura.resto = texto.size();
+    return true;
+  }
+  raiz.DecodificarEscapados();
+  leitura.consumido = fluxo.Tell();
+  leitura.resto = PularBrancosJson(texto, leitura.consumido);
+  return true;
+}
 
 }  // namespace
 
@@ -468,22 +516,9 @@ void LerJson(std::u16string_view texto, bool anotar_desconhecidos, LeituraJson& 
   // The reader counts a string's length in 32 bits: in a longer text it could
   // report a wrong one.
   if (texto.size() > std::numeric_limits<rapidjson::SizeType>::max()) throw ETextoLongo();
-  AlocadorPilha alocador;
-  Leitor leitor(&alocador);
-  FluxoTexto fluxo(texto);
-  ManipuladorRaiz raiz(texto, anotar_desconhecidos, leitura, fluxo);
-  const rapidjson::ParseResult resultado = Analisar(leitor, fluxo, raiz);
-  if (resultado.IsError()) {
-    // Members seen before the text turned out incomplete do not count.
-    leitura = LeituraJson{};
-    leitura.posicao_erro = resultado.Offset();
-    leitura.motivo_erro = rapidjson::GetParseError_En(resultado.Code());
-    leitura.resto = texto.size();
-    return;
-  }
-  raiz.DecodificarEscapados();
-  leitura.consumido = fluxo.Tell();
-  leitura.resto = PularBrancosJson(texto, leitura.consumido);
+  if (Ler<false>(texto, anotar_desconhecidos, leitura)) return;
+  leitura = LeituraJson{};
+  Ler<true>(texto, anotar_desconhecidos, leitura);
 }
 
 ValorJson LerEscalar(std::u16string_view conteudo) {
@@ -491,7 +526,7 @@ ValorJson LerEscalar(std::u16string_view conteudo) {
   Leitor leitor(&alocador);
   FluxoTexto fluxo(conteudo);
   ManipuladorEscalar escalar;
-  if (Analisar(leitor, fluxo, escalar).IsError()) return {};
+  if (Analisar<kModo>(leitor, fluxo, escalar).IsError()) return {};
   switch (escalar.valor.tipo) {
     case ValorJson::Tipo::Falso:
     case ValorJson::Tipo::Verdadeiro:
