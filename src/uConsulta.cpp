@@ -75,10 +75,10 @@ void JuncaoTimeVenda(const P& par, Texto& t) {
   if (par.Times.empty()) return;
   static constexpr std::u16string_view kColunas[] = {u"FV.EMPRESA", u"FV.REVENDA",
                                                      u"FV.TIME_VENDA"};
-  t.Anexar(u"  left join FAT_VENDEDOR FV ",
-           u"    on FV.USUARIO = FMC.USUARIO ",
-           u"   and FV.EMPRESA = FMC.EMPRESA ",
-           u"   and FV.REVENDA = FMC.REVENDA ",
+  t.Anexar(u"  left join FAT_VENDEDOR FV "
+           u"    on FV.USUARIO = FMC.USUARIO "
+           u"   and FV.EMPRESA = FMC.EMPRESA "
+           u"   and FV.REVENDA = FMC.REVENDA "
            u"   and ");
   AnexarFiltroChaves(t, kColunas, par.Times);
 }
@@ -88,10 +88,10 @@ void JuncaoTimeVendaAtendimento(const P& par, Texto& t) {
   if (par.Times.empty()) return;
   static constexpr std::u16string_view kColunas[] = {u"fv.empresa", u"fv.revenda",
                                                      u"fv.time_venda"};
-  t.Anexar(u"  left join fat_vendedor FV ",
-           u"    on fv.vendedor = ate.vendedor ",
-           u"   and fv.empresa = ate.empresa ",
-           u"   and fv.revenda = ate.revenda ",
+  t.Anexar(u"  left join fat_vendedor FV "
+           u"    on fv.vendedor = ate.vendedor "
+           u"   and fv.empresa = ate.empresa "
+           u"   and fv.revenda = ate.revenda "
            u"   and ");
   AnexarFiltroChaves(t, kColunas, par.Times);
 }
@@ -100,11 +100,11 @@ void JuncaoTimeVendaAtendimento(const P& par, Texto& t) {
 // sales, the caller's transaction types, or by default the returns.
 void OuTransacoes(const P& par, Texto& t) {
   if (!par.Transacoes.empty()) {
-    t.Anexar(u"         or ",
+    t.Anexar(u"         or "
              u"        (TT.TIPO_TRANSACAO in (", par.Transacoes, u")))");
   } else {
-    t.Anexar(u"        or ",
-             u"       (TT.TIPO = 'E' ",
+    t.Anexar(u"        or "
+             u"       (TT.TIPO = 'E' "
              u"        and TT.SUBTIPO_TRANSACAO = 'D' and coalesce(TT.COD_FIN_NFE,'D') = 'D')) ");
   }
 }
@@ -112,10 +112,10 @@ void OuTransacoes(const P& par, Texto& t) {
 // The head of the invoice branches after the first: origin, then the
 // header's company, branch and day and the transaction kind.
 void CabecaFmc(Texto& t, std::u16string_view origem) {
-  t.Anexar(u" select cast('", origem, u"' as varchar(1)) ORIGEM, ",
-           u"        FMC.EMPRESA, ",
-           u"        FMC.REVENDA, ",
-           u"        FMC.DTA_ENTRADA_SAIDA, ",
+  t.Anexar(u" select cast('", origem, u"' as varchar(1)) ORIGEM, "
+           u"        FMC.EMPRESA, "
+           u"        FMC.REVENDA, "
+           u"        FMC.DTA_ENTRADA_SAIDA, "
            u"        TT.TIPO, ");
 }
 
@@ -125,19 +125,19 @@ constexpr std::u16string_view kAgruparFmc =
 // The largest ISSQN, PIS and COFINS of the finished franchise invoices of the
 // row's company, branch and contact; shared by the parts and service branches.
 void DeducaoFranquia(Texto& t) {
-  t.Anexar(u"  + coalesce(max((select (sum(coalesce(FMS1.VAL_ISSQN,0)) + sum(coalesce(FMS1.VAL_PIS,0)) + sum(coalesce(FMS1.VAL_COFINS,0)))",
-           u"       from  FAT_MOVIMENTO_SERVICO FMS1,",
-           u"             FAT_MOVIMENTO_CAPA FMC1",
-           u"        where FMS1.EMPRESA = FMC1.EMPRESA",
-           u"         and FMS1.REVENDA = FMC1.REVENDA",
-           u"         and FMS1.NUMERO_NOTA_FISCAL = FMC1.NUMERO_NOTA_FISCAL",
-           u"         and FMS1.SERIE_NOTA_FISCAL = FMC1.SERIE_NOTA_FISCAL",
-           u"         and FMS1.TIPO_TRANSACAO = FMC1.TIPO_TRANSACAO",
-           u"         and FMS1.CONTADOR = FMC1.CONTADOR",
-           u"         and FMC1.TIPO_OS = 'F'",
-           u"         and FMC1.STATUS = 'F'",
-           u"         and FMC1.EMPRESA = FMC.EMPRESA",
-           u"         and FMC1.REVENDA = FMC.REVENDA",
+  t.Anexar(u"  + coalesce(max((select (sum(coalesce(FMS1.VAL_ISSQN,0)) + sum(coalesce(FMS1.VAL_PIS,0)) + sum(coalesce(FMS1.VAL_COFINS,0)))"
+           u"       from  FAT_MOVIMENTO_SERVICO FMS1,"
+           u"             FAT_MOVIMENTO_CAPA FMC1"
+           u"        where FMS1.EMPRESA = FMC1.EMPRESA"
+           u"         and FMS1.REVENDA = FMC1.REVENDA"
+           u"         and FMS1.NUMERO_NOTA_FISCAL = FMC1.NUMERO_NOTA_FISCAL"
+           u"         and FMS1.SERIE_NOTA_FISCAL = FMC1.SERIE_NOTA_FISCAL"
+           u"         and FMS1.TIPO_TRANSACAO = FMC1.TIPO_TRANSACAO"
+           u"         and FMS1.CONTADOR = FMC1.CONTADOR"
+           u"         and FMC1.TIPO_OS = 'F'"
+           u"         and FMC1.STATUS = 'F'"
+           u"         and FMC1.EMPRESA = FMC.EMPRESA"
+           u"         and FMC1.REVENDA = FMC.REVENDA"
            u"         and FMC1.CONTATO = FMC.CONTATO )),0)");
 }
 
@@ -150,35 +150,35 @@ void MontarRamoPecas(const P& par, Texto& t, std::u16string_view origem) {
   const std::u16string_view subtipos_venda = par.VendasInternas ? u"'N','I'"sv : u"'N'"sv;
   t.Anexar(u" select cast('", origem, u"' as varchar(1)) ORIGEM,         FMC.EMPRESA,         FMC.REVENDA,         FMC.DTA_ENTRADA_SAIDA,         TT.TIPO, ");
   if (par.Separa_Val_Industrializacao) {
-    t.Anexar(u" max((Select TIPO_INDUSTRIALIZACAO from PEC_ITEM_ESTOQUE",
-             u"       where EMPRESA      = FMI.EMPRESA",
+    t.Anexar(u" max((Select TIPO_INDUSTRIALIZACAO from PEC_ITEM_ESTOQUE"
+             u"       where EMPRESA      = FMI.EMPRESA"
              u"         and ITEM_ESTOQUE = FMI.ITEM_ESTOQUE)) TIPO_INDUSTRIALIZACAO,");
   }
-  t.Anexar(u"        Count(DISTINCT FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTAS, ",
+  t.Anexar(u"        Count(DISTINCT FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTAS, "
            u"        (sum(FMI.VAL_TOTAL_REAL_ITEM) +");
   if (par.Nao_Subtrair_Franquia) {
     t.Anexar(u" sum(coalesce(FMI.VAL_DESCONTO_FRANQUIA,0)) + ");
   }
-  t.Anexar(u"         sum(coalesce(FMI.VAL_ICMS_RETIDO,0)) + sum(coalesce(FMI.VAL_FRETE,0)) + sum(coalesce(FMI.VAL_IPI,0)) + sum(coalesce(FMI.VAL_EMBALAGEM,0)) - sum(coalesce(FMI.VAL_DESCONTO,0))) VALOR_VENDA, ",
-           u"        (sum(coalesce(FMI.VAL_ICMS,0)) + sum(coalesce(FMI.VAL_PIS,0)) + ",
+  t.Anexar(u"         sum(coalesce(FMI.VAL_ICMS_RETIDO,0)) + sum(coalesce(FMI.VAL_FRETE,0)) + sum(coalesce(FMI.VAL_IPI,0)) + sum(coalesce(FMI.VAL_EMBALAGEM,0)) - sum(coalesce(FMI.VAL_DESCONTO,0))) VALOR_VENDA, "
+           u"        (sum(coalesce(FMI.VAL_ICMS,0)) + sum(coalesce(FMI.VAL_PIS,0)) + "
            u"         sum(coalesce(FMI.VAL_COFINS,0)) + sum(coalesce(FMI.VAL_CUSTO_MEDIO,0)) + sum(coalesce(FMI.VAL_IPI,0)))");
   if (par.Nao_Subtrair_Franquia) DeducaoFranquia(t);
-  t.Anexar(u"         VAL_DEDUCAO ",
-           u" from  FAT_MOVIMENTO_ITEM FMI, ",
+  t.Anexar(u"         VAL_DEDUCAO "
+           u" from  FAT_MOVIMENTO_ITEM FMI, "
            u"       FAT_MOVIMENTO_CAPA FMC  ");
   JuncaoTimeVenda(par, t);
-  t.Anexar(u"      ,FAT_TIPO_TRANSACAO TT ",
-           u" where FMC.EMPRESA = FMI.EMPRESA ",
-           u"   and FMC.REVENDA = FMI.REVENDA ",
-           u"   and FMC.NUMERO_NOTA_FISCAL = FMI.NUMERO_NOTA_FISCAL ",
-           u"   and FMC.SERIE_NOTA_FISCAL = FMI.SERIE_NOTA_FISCAL ",
-           u"   and FMC.TIPO_TRANSACAO = FMI.TIPO_TRANSACAO ",
-           u"   and FMC.CONTADOR = FMI.CONTADOR ",
-           u"   and FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO ",
-           u"   and FMC.STATUS = ", u"'F'");
+  t.Anexar(u"      ,FAT_TIPO_TRANSACAO TT "
+           u" where FMC.EMPRESA = FMI.EMPRESA "
+           u"   and FMC.REVENDA = FMI.REVENDA "
+           u"   and FMC.NUMERO_NOTA_FISCAL = FMI.NUMERO_NOTA_FISCAL "
+           u"   and FMC.SERIE_NOTA_FISCAL = FMI.SERIE_NOTA_FISCAL "
+           u"   and FMC.TIPO_TRANSACAO = FMI.TIPO_TRANSACAO "
+           u"   and FMC.CONTADOR = FMI.CONTADOR "
+           u"   and FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO "
+           u"   and FMC.STATUS = " u"'F'");
   FiltroPeriodo(par, t, kPeriodoFmc);
   FiltroEmpresaRevenda(par, t, kFmcOrigem2, kFmc2);
-  t.Anexar(u"   and ((TT.TIPO = 'S' ",
+  t.Anexar(u"   and ((TT.TIPO = 'S' "
            u"   and  TT.SUBTIPO_TRANSACAO in (", subtipos_venda, u"))");
   OuTransacoes(par, t);
   FiltroDepartamento(par, t, kFmcOrigem3, kFmc3);
@@ -193,47 +193,47 @@ void MontarRamoPecas(const P& par, Texto& t, std::u16string_view origem) {
 void MontarRamoVeiculos(const P& par, Texto& t, std::u16string_view origem) {
   CabecaFmc(t, origem);
   if (par.Separa_Val_Industrializacao) t.Anexar(u" FMC.TIPO_INDUSTRIALIZACAO, ");
-  t.Anexar(u"        count(DISTINCT FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTAS, ",
+  t.Anexar(u"        count(DISTINCT FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTAS, "
            u"        (sum(FMV.VAL_TOTAL) - sum(coalesce(FMV.VAL_DESCONTO,0))) VALOR_VENDA, ");
   if (!FormaDB2(par)) {
-    t.Anexar(par.DeducoesVeiculos, u" VAL_DEDUCAO ",
+    t.Anexar(par.DeducoesVeiculos, u" VAL_DEDUCAO "
              u" from FAT_MOVIMENTO_CAPA FMC ");
     JuncaoTimeVenda(par, t);
-    t.Anexar(u"     ,FAT_MOVIMENTO_VEICULO FMV,  ",
+    t.Anexar(u"     ,FAT_MOVIMENTO_VEICULO FMV,  "
              u"      FAT_TIPO_TRANSACAO TT ");
   } else {
-    t.Anexar(u" SUM (COALESCE(V.VALOR_DEDUCAO,0)) VAL_DEDUCAO ",
+    t.Anexar(u" SUM (COALESCE(V.VALOR_DEDUCAO,0)) VAL_DEDUCAO "
              u" from FAT_MOVIMENTO_CAPA FMC ");
     JuncaoTimeVenda(par, t);
     // A plain aggregate, not grouped: it yields one row (a null sum) also for
     // a vehicle without cost entries, so the comma join keeps its invoice.
-    t.Anexar(u"     ,FAT_MOVIMENTO_VEICULO FMV,  ",
-             u"      FAT_TIPO_TRANSACAO TT, ",
-             u" LATERAL ((SELECT SUM( ",
-             u" case vfl.custo_total when ", u"'+'",
-             u" then VVC.VAL_PRESENTE when ", u"'-'",
-             u" then vvc.val_presente * -1 else 0 end) AS VALOR_DEDUCAO ",
-             u"                   FROM VEI_VEICULO_CUSTEIO VVC,  ",
-             u"                        VEI_FORMULA_LINHA   VFL ",
-             u"                   WHERE VVC.EMPRESA = VFL.EMPRESA",
-             u"                     AND VVC.FORMULA = VFL.FORMULA",
-             u"                     AND VVC.LINHA_FORMULA = VFL.LINHA_FORMULA",
-             u"                     AND VFL.STATUS  = 'A'",
-             u"                     AND VVC.EMPRESA = FMV.EMPRESA ",
+    t.Anexar(u"     ,FAT_MOVIMENTO_VEICULO FMV,  "
+             u"      FAT_TIPO_TRANSACAO TT, "
+             u" LATERAL ((SELECT SUM( "
+             u" case vfl.custo_total when " u"'+'"
+             u" then VVC.VAL_PRESENTE when " u"'-'"
+             u" then vvc.val_presente * -1 else 0 end) AS VALOR_DEDUCAO "
+             u"                   FROM VEI_VEICULO_CUSTEIO VVC,  "
+             u"                        VEI_FORMULA_LINHA   VFL "
+             u"                   WHERE VVC.EMPRESA = VFL.EMPRESA"
+             u"                     AND VVC.FORMULA = VFL.FORMULA"
+             u"                     AND VVC.LINHA_FORMULA = VFL.LINHA_FORMULA"
+             u"                     AND VFL.STATUS  = 'A'"
+             u"                     AND VVC.EMPRESA = FMV.EMPRESA "
              u"                     AND VVC.VEICULO = FMV.VEICULO ",
              par.LinhasExcluidas,
              u"                  )) AS V ");
   }
-  t.Anexar(u" where FMC.EMPRESA = FMV.EMPRESA ",
-           u"   and FMC.REVENDA = FMV.REVENDA ",
-           u"   and FMC.NUMERO_NOTA_FISCAL = FMV.NUMERO_NOTA_FISCAL ",
-           u"   and FMC.SERIE_NOTA_FISCAL = FMV.SERIE_NOTA_FISCAL ",
-           u"   and FMC.TIPO_TRANSACAO = FMV.TIPO_TRANSACAO ",
-           u"   and FMC.CONTADOR = FMV.CONTADOR ",
-           u"   and FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO ",
-           u"   and FMC.STATUS = ", u"'F' ");
+  t.Anexar(u" where FMC.EMPRESA = FMV.EMPRESA "
+           u"   and FMC.REVENDA = FMV.REVENDA "
+           u"   and FMC.NUMERO_NOTA_FISCAL = FMV.NUMERO_NOTA_FISCAL "
+           u"   and FMC.SERIE_NOTA_FISCAL = FMV.SERIE_NOTA_FISCAL "
+           u"   and FMC.TIPO_TRANSACAO = FMV.TIPO_TRANSACAO "
+           u"   and FMC.CONTADOR = FMV.CONTADOR "
+           u"   and FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO "
+           u"   and FMC.STATUS = " u"'F' ");
   FiltroEmpresaRevenda(par, t, kFmcOrigem2, kFmc2);
-  t.Anexar(u"   and ((TT.TIPO = 'S' ",
+  t.Anexar(u"   and ((TT.TIPO = 'S' "
            u"         and TT.SUBTIPO_TRANSACAO = 'N') ");
   OuTransacoes(par, t);
   FiltroPeriodo(par, t, kPeriodoFmc);
@@ -247,18 +247,18 @@ void MontarRamoVeiculos(const P& par, Texto& t, std::u16string_view origem) {
 void MontarRamoVendaDireta(const P& par, Texto& t, std::u16string_view origem) {
   static constexpr std::u16string_view kColunas[] = {u"VEI.EMPRESA", u"VEI.REVENDA_ORIGEM",
                                                      u"VEI.DEPARTAMENTO"};
-  t.Anexar(u" select cast('", origem, u"' as varchar(1)) ORIGEM, ",
-           u"        VEI.EMPRESA, ",
-           u"        VEI.REVENDA_ORIGEM, ",
-           u"        VEI.DTA_VENDA DTA_ENTRADA_SAIDA, ",
+  t.Anexar(u" select cast('", origem, u"' as varchar(1)) ORIGEM, "
+           u"        VEI.EMPRESA, "
+           u"        VEI.REVENDA_ORIGEM, "
+           u"        VEI.DTA_VENDA DTA_ENTRADA_SAIDA, "
            u"        cast('S' as VarChar(1)) TIPO, ");
   // Vehicles carry no industrialisation type; the column keeps the union's
   // column count equal when the other branches select it.
   if (par.Separa_Val_Industrializacao) t.Anexar(u"        null TIPO_INDUSTRIALIZACAO, ");
-  t.Anexar(u"        count (VEICULO) NUMERO_NOTAS, ",
-           u"        sum (VEI.VAL_PRESENTE_VENDA) VALOR_VENDA, ",
-           u"        CAST (0 AS NUMERIC(17,2)) VAL_DEDUCAO ",
-           u" from   VEI_VEICULO VEI ",
+  t.Anexar(u"        count (VEICULO) NUMERO_NOTAS, "
+           u"        sum (VEI.VAL_PRESENTE_VENDA) VALOR_VENDA, "
+           u"        CAST (0 AS NUMERIC(17,2)) VAL_DEDUCAO "
+           u" from   VEI_VEICULO VEI "
            u" where  VEI.EMPRESA = ");
   t.AnexarInteiro(par.EmpresaPadrao);
   t.Anexar(u" and    VEI.REVENDA_ORIGEM = ");
@@ -278,38 +278,38 @@ void MontarRamoVendaDireta(const P& par, Texto& t, std::u16string_view origem) {
 void MontarRamoServicos(const P& par, Texto& t, std::u16string_view origem) {
   CabecaFmc(t, origem);
   if (par.Separa_Val_Industrializacao) t.Anexar(u" FMC.TIPO_INDUSTRIALIZACAO, ");
-  t.Anexar(u"        Count(DISTINCT FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTAS, ",
+  t.Anexar(u"        Count(DISTINCT FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTAS, "
            u"        ((sum(FMS.VAL_NOTA_TOTAL) - sum(coalesce(FMS.VAL_DESCONTO,0)))  ");
   if (par.Nao_Subtrair_Franquia) {
     t.Anexar(u"  +      sum(coalesce(FMS.VAL_DESCONTO_FRANQUIA,0))   ");
   }
   if (!par.SomarPCC_Servicos) {
-    t.Anexar(u"     -   (sum(coalesce(FMS.VAL_CSLL,0)) + ",
-             u"          sum(coalesce(FMS.VAL_PIS_SUBTRIBUTARIA,0)) + ",
+    t.Anexar(u"     -   (sum(coalesce(FMS.VAL_CSLL,0)) + "
+             u"          sum(coalesce(FMS.VAL_PIS_SUBTRIBUTARIA,0)) + "
              u"          sum(coalesce(FMS.VAL_COFINS_SUBTRIBUTARIA,0))) ");
   }
-  t.Anexar(u"         ) VALOR_VENDA, ",
-           u"         (sum(coalesce(FMS.VAL_ISSQN,0)) + sum(coalesce(FMS.VAL_PIS,0)) + ",
+  t.Anexar(u"         ) VALOR_VENDA, "
+           u"         (sum(coalesce(FMS.VAL_ISSQN,0)) + sum(coalesce(FMS.VAL_PIS,0)) + "
            u"         sum(coalesce(FMS.VAL_COFINS,0)) + sum(coalesce(FMS.VAL_ICMS,0)))");
   if (par.Nao_Subtrair_Franquia) DeducaoFranquia(t);
-  t.Anexar(u"         VAL_DEDUCAO ",
-           u" from  FAT_MOVIMENTO_SERVICO FMS, ",
+  t.Anexar(u"         VAL_DEDUCAO "
+           u" from  FAT_MOVIMENTO_SERVICO FMS, "
            u"       FAT_MOVIMENTO_CAPA FMC  ");
   JuncaoTimeVenda(par, t);
-  t.Anexar(u"       ,FAT_TIPO_TRANSACAO TT ",
-           u" where FMC.EMPRESA = FMS.EMPRESA ",
-           u"   and FMC.REVENDA = FMS.REVENDA ",
-           u"   and FMC.NUMERO_NOTA_FISCAL = FMS.NUMERO_NOTA_FISCAL ",
-           u"   and FMC.SERIE_NOTA_FISCAL = FMS.SERIE_NOTA_FISCAL ",
-           u"   and FMC.TIPO_TRANSACAO = FMS.TIPO_TRANSACAO ",
-           u"   and FMC.CONTADOR = FMS.CONTADOR ",
-           u"   and FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO ",
-           u"   and FMC.STATUS = ", u"'F'");
+  t.Anexar(u"       ,FAT_TIPO_TRANSACAO TT "
+           u" where FMC.EMPRESA = FMS.EMPRESA "
+           u"   and FMC.REVENDA = FMS.REVENDA "
+           u"   and FMC.NUMERO_NOTA_FISCAL = FMS.NUMERO_NOTA_FISCAL "
+           u"   and FMC.SERIE_NOTA_FISCAL = FMS.SERIE_NOTA_FISCAL "
+           u"   and FMC.TIPO_TRANSACAO = FMS.TIPO_TRANSACAO "
+           u"   and FMC.CONTADOR = FMS.CONTADOR "
+           u"   and FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO "
+           u"   and FMC.STATUS = " u"'F'");
   if (par.Nao_Subtrair_Franquia) t.Anexar(u" and FMC.TIPO_OS <> 'F'");
-  t.Anexar(u"   and ((TT.TIPO = ", u"'S'",
-           u"   and  TT.SUBTIPO_TRANSACAO = ", u"'N'", u")",
-           u"   or  (TT.TIPO = ", u"'E'",
-           u"   and  TT.SUBTIPO_TRANSACAO = ", u"'D'",
+  t.Anexar(u"   and ((TT.TIPO = " u"'S'"
+           u"   and  TT.SUBTIPO_TRANSACAO = " u"'N'" u")"
+           u"   or  (TT.TIPO = " u"'E'"
+           u"   and  TT.SUBTIPO_TRANSACAO = " u"'D'"
            u" and coalesce(TT.COD_FIN_NFE,'D') = 'D'))");
   FiltroPeriodo(par, t, {u"   and ((DTA_ENTRADA_SAIDA between ",
                          u"    or (DTA_ENTRADA_SAIDA between ",
@@ -325,54 +325,54 @@ void MontarRamoServicos(const P& par, Texto& t, std::u16string_view origem) {
 
 // Internal workshop services, from the service orders themselves.
 void MontarRamoVendasInternas(const P& par, Texto& t, std::u16string_view origem) {
-  t.Anexar(u" Select cast('", origem, u"' as varchar(1)) ORIGEM,",
-           u"        SOS.EMPRESA, ",
-           u"        SOS.REVENDA, ",
-           u"        OS.DTA_FIM_INTERNO DTA_ENTRADA_SAIDA, ",
+  t.Anexar(u" Select cast('", origem, u"' as varchar(1)) ORIGEM,"
+           u"        SOS.EMPRESA, "
+           u"        SOS.REVENDA, "
+           u"        OS.DTA_FIM_INTERNO DTA_ENTRADA_SAIDA, "
            u"        cast('S' as varchar(1)) TIPO,");
   if (par.Separa_Val_Industrializacao) {
-    t.Anexar(u" max((Select TIPO_INDUSTRIALIZACAO from OFI_CATEGORIA_OS ",
-             u"       where EMPRESA = OS.EMPRESA",
-             u"         and REVENDA = OS.REVENDA",
+    t.Anexar(u" max((Select TIPO_INDUSTRIALIZACAO from OFI_CATEGORIA_OS "
+             u"       where EMPRESA = OS.EMPRESA"
+             u"         and REVENDA = OS.REVENDA"
              u"         and CATEGORIA_OS = OS.CATEGORIA_OS)) TIPO_INDUSTRIALIZACAO,");
   }
-  t.Anexar(u"        Count(DISTINCT OS.NRO_OS)  NUMERO_NOTAS, ",
-           u"        sum((sos.val_servico * sos.quantidade) - coalesce(sos.val_desconto,0)) VALOR_VENDA,",
-           u"        CAST (0 AS NUMERIC(17,2)) VAL_DEDUCAO ",
-           u" from   ofi_servico_os sos, ",
-           u"        ofi_tipo_servico ts, ",
-           u"        ofi_servico serv, ",
-           u"        ofi_ordem_servico os, ",
+  t.Anexar(u"        Count(DISTINCT OS.NRO_OS)  NUMERO_NOTAS, "
+           u"        sum((sos.val_servico * sos.quantidade) - coalesce(sos.val_desconto,0)) VALOR_VENDA,"
+           u"        CAST (0 AS NUMERIC(17,2)) VAL_DEDUCAO "
+           u" from   ofi_servico_os sos, "
+           u"        ofi_tipo_servico ts, "
+           u"        ofi_servico serv, "
+           u"        ofi_ordem_servico os, "
            u"        ofi_atendimento ate ");
   JuncaoTimeVendaAtendimento(par, t);
-  t.Anexar(u" where  sos.situacao = 'N'",
-           u" and    os.empresa = sos.empresa",
-           u" and    os.revenda = sos.revenda",
+  t.Anexar(u" where  sos.situacao = 'N'"
+           u" and    os.empresa = sos.empresa"
+           u" and    os.revenda = sos.revenda"
            u" and    os.nro_os = sos.nro_os");
   FiltroPeriodo(par, t, {u" and ((os.dta_fim_interno between ",
                          u"  or (os.dta_fim_interno between ",
                          u" and    os.dta_fim_interno between "});
-  t.Anexar(u" and    os.situacao_os <> 7",
-           u" and    ate.empresa = os.empresa",
-           u" and    ate.revenda = os.revenda",
-           u" and    ate.contato = os.contato",
-           u" and    ts.empresa = sos.empresa",
-           u" and    ts.revenda = sos.revenda",
-           u" and    ts.tipo_servico = sos.tipo_servico",
-           u" and    ts.tipo_servico_os = 'I'",
-           u" and    serv.empresa = sos.empresa",
+  t.Anexar(u" and    os.situacao_os <> 7"
+           u" and    ate.empresa = os.empresa"
+           u" and    ate.revenda = os.revenda"
+           u" and    ate.contato = os.contato"
+           u" and    ts.empresa = sos.empresa"
+           u" and    ts.revenda = sos.revenda"
+           u" and    ts.tipo_servico = sos.tipo_servico"
+           u" and    ts.tipo_servico_os = 'I'"
+           u" and    serv.empresa = sos.empresa"
            u" and    serv.servico = sos.servico");
   // The company filter: by the attendance user's default branches when the
   // origin counts, else by the service line's own company and branch.
   if (!par.EmpresaRevenda.empty()) {
     if (par.ConsiderarRevenda != 0) {
       static constexpr std::u16string_view kColunas[] = {u"GUR.EMPRESA", u"GUR.REVENDA"};
-      t.Anexar(u"   and exists (select GUR.USUARIO ",
-               u"                      from   GER_USUARIO_REVENDA GUR ",
-               u"                      where  GUR.PADRAO = 'S'",
+      t.Anexar(u"   and exists (select GUR.USUARIO "
+               u"                      from   GER_USUARIO_REVENDA GUR "
+               u"                      where  GUR.PADRAO = 'S'"
                u"   and ( ");
       AnexarFiltroChaves(t, kColunas, par.EmpresaRevenda);
-      t.Anexar(u")",
+      t.Anexar(u")"
                u"                      and    GUR.USUARIO = ATE.USUARIO )");
     } else {
       static constexpr std::u16string_view kColunas[] = {u"SOS.EMPRESA", u"SOS.REVENDA"};
@@ -388,10 +388,10 @@ void MontarRamoVendasInternas(const P& par, Texto& t, std::u16string_view origem
     AnexarFiltroChaves(t, kColunas, par.Departamento);
   }
   if (par.Separa_Val_Industrializacao) {
-    t.Anexar(u" and exists (Select TIPO_INDUSTRIALIZACAO from OFI_CATEGORIA_OS ",
-             u"              where EMPRESA = OS.EMPRESA",
-             u"                and REVENDA = OS.REVENDA",
-             u"                and CATEGORIA_OS = OS.CATEGORIA_OS",
+    t.Anexar(u" and exists (Select TIPO_INDUSTRIALIZACAO from OFI_CATEGORIA_OS "
+             u"              where EMPRESA = OS.EMPRESA"
+             u"                and REVENDA = OS.REVENDA"
+             u"                and CATEGORIA_OS = OS.CATEGORIA_OS"
              u"                and TIPO_INDUSTRIALIZACAO is null)");
   }
   t.Anexar(u" group by ORIGEM, SOS.EMPRESA, SOS.REVENDA, DTA_FIM_INTERNO ");
@@ -408,29 +408,29 @@ void MontarRamoDescLivre(const P& par, Texto& t, std::u16string_view origem, Des
   if (par.Separa_Val_Industrializacao) t.Anexar(u" FMC.TIPO_INDUSTRIALIZACAO,");
   t.Anexar(u"        Count(DISTINCT FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTAS, ");
   if (ramo == DescLivre::OutrosServicos) {
-    t.Anexar(u"        (sum(coalesce(FML.VAL_TOTAL_NOTA_ITEM,0)) + ",
-             u"         sum(coalesce(FML.VAL_ICMS_RETIDO,0)) + ",
-             u"         sum(coalesce(FML.VAL_FRETE,0)) + ",
-             u"         sum(coalesce(FML.VAL_IPI,0)) + ",
-             u"         sum(coalesce(FML.VAL_EMBALAGEM,0)) - ",
+    t.Anexar(u"        (sum(coalesce(FML.VAL_TOTAL_NOTA_ITEM,0)) + "
+             u"         sum(coalesce(FML.VAL_ICMS_RETIDO,0)) + "
+             u"         sum(coalesce(FML.VAL_FRETE,0)) + "
+             u"         sum(coalesce(FML.VAL_IPI,0)) + "
+             u"         sum(coalesce(FML.VAL_EMBALAGEM,0)) - "
              u"         sum(coalesce(FML.VAL_DESCONTO,0))) VALOR_VENDA, ");
   } else {
     t.Anexar(u"        (sum(FML.VAL_TOTAL_NOTA_ITEM) - sum(coalesce(FML.VAL_DESCONTO,0))) VALOR_VENDA, ");
   }
-  t.Anexar(u"        (sum(coalesce(FML.VAL_ISSQN,0)) + sum(coalesce(FML.VAL_PIS,0)) + ",
-           u"         sum(coalesce(FML.VAL_COFINS,0)) + sum(coalesce(FML.VAL_ICMS,0))) VAL_DEDUCAO ",
-           u" from  FAT_MOVIMENTO_DESC_LIVRE FML, ",
+  t.Anexar(u"        (sum(coalesce(FML.VAL_ISSQN,0)) + sum(coalesce(FML.VAL_PIS,0)) + "
+           u"         sum(coalesce(FML.VAL_COFINS,0)) + sum(coalesce(FML.VAL_ICMS,0))) VAL_DEDUCAO "
+           u" from  FAT_MOVIMENTO_DESC_LIVRE FML, "
            u"       FAT_MOVIMENTO_CAPA FMC  ");
   JuncaoTimeVenda(par, t);
-  t.Anexar(u"       ,FAT_TIPO_TRANSACAO TT ",
-           u" where FMC.EMPRESA = FML.EMPRESA ",
-           u"   and FMC.REVENDA = FML.REVENDA ",
-           u"   and FMC.NUMERO_NOTA_FISCAL = FML.NUMERO_NOTA_FISCAL ",
-           u"   and FMC.SERIE_NOTA_FISCAL = FML.SERIE_NOTA_FISCAL ",
-           u"   and FMC.TIPO_TRANSACAO = FML.TIPO_TRANSACAO ",
-           u"   and FMC.CONTADOR = FML.CONTADOR ",
-           u"   and FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO ",
-           u"   and FMC.STATUS = ", u"'F'",
+  t.Anexar(u"       ,FAT_TIPO_TRANSACAO TT "
+           u" where FMC.EMPRESA = FML.EMPRESA "
+           u"   and FMC.REVENDA = FML.REVENDA "
+           u"   and FMC.NUMERO_NOTA_FISCAL = FML.NUMERO_NOTA_FISCAL "
+           u"   and FMC.SERIE_NOTA_FISCAL = FML.SERIE_NOTA_FISCAL "
+           u"   and FMC.TIPO_TRANSACAO = FML.TIPO_TRANSACAO "
+           u"   and FMC.CONTADOR = FML.CONTADOR "
+           u"   and FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO "
+           u"   and FMC.STATUS = " u"'F'"
            u"   and TT.TIPO = ", devolucao ? u"'E'"sv : u"'S'"sv,
            u"   and TT.SUBTIPO_TRANSACAO = ", devolucao ? u"'D'"sv : u"'N'"sv);
   FiltroPeriodo(par, t, {u"   and ((DTA_ENTRADA_SAIDA between ",
@@ -446,9 +446,9 @@ void MontarRamoDescLivre(const P& par, Texto& t, std::u16string_view origem, Des
   // Invoices that a service order names as its Honda review invoice go to
   // the review branch, and out of the other-services branch.
   if (ramo == DescLivre::RevisaoHonda || (ramo == DescLivre::OutrosServicos && par.nf_honda)) {
-    t.Anexar(u"   and  (SELECT COUNT(*)  ",
-             u"             FROM OFI_ORDEM_SERVICO    ",
-             u"            WHERE EMPRESA = FMC.EMPRESA   ",
+    t.Anexar(u"   and  (SELECT COUNT(*)  "
+             u"             FROM OFI_ORDEM_SERVICO    "
+             u"            WHERE EMPRESA = FMC.EMPRESA   "
              u"              AND REVENDA = FMC.REVENDA     ",
              ramo == DescLivre::RevisaoHonda
                  ? u"              AND CONTATO_NFREVISAO_HONDA = FMC.CONTATO)    > 0  "sv
