@@ -1,7 +1,13 @@
 // The text under composition: what is more than a copy of a piece.
 #include "Texto.h"
 
+#include <cstring>
+
 namespace qvconsulta::detalhe {
+
+void Texto::CopiarLonga(char16_t* destino, const char16_t* origem, std::size_t n) {
+  std::memcpy(destino, origem, n * sizeof(char16_t));
+}
 
 void Texto::AnexarInteiro(std::int32_t valor) {
   char16_t digitos[11];

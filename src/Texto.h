@@ -82,13 +82,26 @@ class Texto {
 
  private:
   // A literal's length is known from its type: no scan for the terminator,
-  // and a copy of constant size that the compiler writes out inline.
+  // and a copy of constant size that the compiler writes out inline, up to
+  // kCopiaEmLinha bytes. Beyond, g++ writes a string instruction, which is
+  // slow to start on some processors: the library's copy is faster there.
   template <std::size_t N>
   void Copiar(const char16_t (&literal)[N]) {
-    Crescer(N - 1);
-    if (destino_ != nullptr) std::memcpy(destino_ + tamanho_, literal, (N - 1) * sizeof(char16_t));
-    tamanho_ += N - 1;
+    constexpr std::size_t n = N - 1;
+    Crescer(n);
+    if (destino_ != nullptr) {
+      if constexpr (n * sizeof(char16_t) <= kCopiaEmLinha) {
+        std::memcpy(destino_ + tamanho_, literal, n * sizeof(char16_t));
+      } else {
+        CopiarLonga(destino_ + tamanho_, literal, n);
+      }
+    }
+    tamanho_ += n;
   }
+  static constexpr std::size_t kCopiaEmLinha = 256;
+  // A copy of `n` code units through the library, out of line so that the
+  // compiler cannot make it one of constant size again.
+  static void CopiarLonga(char16_t* destino, const char16_t* origem, std::size_t n);
 
   void Copiar(std::u16string_view s) {
     Crescer(s.size());
