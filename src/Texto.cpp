@@ -2,15 +2,11 @@
 #include "Texto.h"
 
 #include <cstring>
+#include <stdexcept>
 
 namespace qvconsulta::detalhe {
 
-void Texto::CopiarLonga(char16_t* destino, const char16_t* origem, std::size_t n) {
-  std::memcpy(destino, origem, n * sizeof(char16_t));
-}
-
-void Texto::AnexarInteiro(std::int32_t valor) {
-  char16_t digitos[11];
+std::u16string_view Decimal(std::int32_t valor, char16_t (&digitos)[11]) {
   char16_t* fim = digitos + sizeof digitos / sizeof *digitos;
   char16_t* p = fim;
   // Work on the magnitude as unsigned, so the smallest value needs no special case.
@@ -20,8 +16,68 @@ void Texto::AnexarInteiro(std::int32_t valor) {
     *--p = static_cast<char16_t>(u'0' + m % 10);
     m /= 10;
   } while (m != 0);
-  if (valor < 0) Anexar(u"-");
-  Anexar(std::u16string_view(p, static_cast<std::size_t>(fim - p)));
+  if (valor < 0) *--p = u'-';
+  return {p, static_cast<std::size_t>(fim - p)};
+}
+
+bool Medida::Repetir(const ChavePeca& chave) {
+  for (std::size_t i = 0; i < lembrados_; ++i) {
+    if (lembrancas_[i].chave == chave) {
+      Somar(lembrancas_[i].tamanho);
+      return true;
+    }
+  }
+  return false;
+}
+
+void Medida::Lembrar(const ChavePeca& chave, std::size_t inicio, const char16_t* copia) {
+  if (lembrados_ == kLembrancas) return;
+  const std::size_t tamanho = tamanho_ - inicio;
+  if (copia != nullptr) rascunho_usado_ += tamanho;
+  lembrancas_[lembrados_++] = {chave, tamanho, copia};
+}
+
+std::u16string_view Medida::Copia(const ChavePeca& chave) const {
+  for (std::size_t i = 0; i < lembrados_; ++i) {
+    const Lembrado& l = lembrancas_[i];
+    if (l.chave == chave && l.copia != nullptr) return {l.copia, l.tamanho};
+  }
+  return {};
+}
+
+bool Escrita::Repetir(const ChavePeca& chave) {
+  for (std::size_t i = 0; i < lembrados_; ++i) {
+    const Lembrado& l = lembrancas_[i];
+    if (l.chave == chave) {
+      Copiar(std::u16string_view(inicio_ + l.inicio, l.tamanho));
+      return true;
+    }
+  }
+  if (medida_ == nullptr) return false;
+  const std::u16string_view copia = medida_->Copia(chave);
+  if (copia.empty()) return false;
+  const std::size_t inicio = Tamanho();
+  Copiar(copia);
+  Lembrar(chave, inicio);
+  return true;
+}
+
+void Escrita::Lembrar(const ChavePeca& chave, std::size_t inicio) {
+  if (lembrados_ < kLembrancas) lembrancas_[lembrados_++] = {chave, inicio, Tamanho() - inicio};
+}
+
+void Escrita::Transbordar() {
+  throw std::logic_error("Internal error: the composition wrote more than it measured");
+}
+
+void Escrita::CopiarLonga(char16_t* destino, const char16_t* origem, std::size_t n) {
+  std::memcpy(destino, origem, n * sizeof(char16_t));
+}
+
+void Concluir(const Escrita& escrita, const Medida& medida) {
+  if (escrita.Tamanho() != medida.Tamanho()) {
+    throw std::logic_error("Internal error: the composition wrote less than it measured");
+  }
 }
 
 }  // namespace qvconsulta::detalhe

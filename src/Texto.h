@@ -1,7 +1,9 @@
 // The text under composition. Every composition runs twice over the same
-// code: first with no storage, only counting code units, then writing into a
-// buffer of exactly that size. So the pieces stand once, in order, and a call
-// allocates its text once.
+// code: first with no storage, only counting code units (Medida), then
+// writing into a buffer of exactly that size (Escrita). So the pieces stand
+// once, in order, and a call allocates its text once. The code that makes
+// the pieces is a template over the two, so that each pass compiles to what
+// it does: additions for the one, copies for the other.
 #ifndef QVCONSULTA_SRC_TEXTO_H_
 #define QVCONSULTA_SRC_TEXTO_H_
 
@@ -26,59 +28,121 @@ class ETextoLongo final : public std::bad_alloc {
   }
 };
 
-class Texto {
- public:
-  // Counts only.
-  Texto() = default;
-  // Writes to `destino`, which must hold what the counting pass measured.
-  explicit Texto(char16_t* destino) : destino_(destino) {}
+// A piece that the text already holds, made from the same inputs, may be
+// repeated by copying it: a query applies one key list to the same columns
+// in several branches. A piece is known by the addresses of its inputs,
+// which stay put while one text is composed; both passes remember the same
+// pieces in the same order.
+struct ChavePeca {
+  const void* a;
+  std::size_t tamanho_a;
+  const void* b;
+  std::size_t tamanho_b;
+  bool operator==(const ChavePeca&) const = default;
+};
 
-  Texto(const Texto&) = delete;
-  Texto& operator=(const Texto&) = delete;
+// A signed 32-bit integer in plain decimal, written at the end of `digitos`.
+std::u16string_view Decimal(std::int32_t valor, char16_t (&digitos)[11]);
+
+// The counting pass. It also keeps a copy of each piece it remembers, while
+// the copies fit in kRascunho code units: the writing pass copies the first
+// occurrence from there, so a piece that fits is made once per composition.
+class Medida {
+ public:
+  Medida() = default;
+  Medida(const Medida&) = delete;
+  Medida& operator=(const Medida&) = delete;
+
+  // Counts the pieces: literals (their length known from their type) and views.
+  template <class... Pecas>
+  void Anexar(const Pecas&... pecas) {
+    (Somar(Comprimento(pecas)), ...);
+  }
+  void AnexarInteiro(std::int32_t valor) {
+    char16_t digitos[11];
+    Somar(Decimal(valor, digitos).size());
+  }
+
+  // Never above kComprimentoMaximo: every length added is checked first, so
+  // the count cannot wrap.
+  std::size_t Tamanho() const { return tamanho_; }
+
+  // Counts a remembered piece again and returns true, or returns false:
+  // then the piece is to be made, from Tamanho() `inicio` on, and remembered.
+  bool Repetir(const ChavePeca& chave);
+  // Room for a copy of `maximo` code units, or null.
+  char16_t* Rascunho(std::size_t maximo) {
+    return maximo <= kRascunho - rascunho_usado_ ? rascunho_ + rascunho_usado_ : nullptr;
+  }
+  // Remembers what was counted since `inicio`; `copia`, when not null, holds
+  // it, in the room Rascunho() gave.
+  void Lembrar(const ChavePeca& chave, std::size_t inicio, const char16_t* copia);
+
+  // The copy of a remembered piece, empty when none was kept.
+  std::u16string_view Copia(const ChavePeca& chave) const;
+
+  template <std::size_t N>
+  static constexpr std::size_t Comprimento(const char16_t (&)[N]) {
+    return N - 1;
+  }
+  static std::size_t Comprimento(std::u16string_view s) { return s.size(); }
+
+ private:
+  void Somar(std::size_t n) {
+    if (n > kComprimentoMaximo - tamanho_) throw ETextoLongo();
+    tamanho_ += n;
+  }
+
+  struct Lembrado {
+    ChavePeca chave;
+    std::size_t tamanho;
+    const char16_t* copia;
+  };
+  // A query holds at most a few distinct key-list filters.
+  static constexpr std::size_t kLembrancas = 8;
+  static constexpr std::size_t kRascunho = 2048;
+
+  std::size_t tamanho_ = 0;
+  Lembrado lembrancas_[kLembrancas];
+  std::size_t lembrados_ = 0;
+  std::size_t rascunho_usado_ = 0;
+  char16_t rascunho_[kRascunho];
+};
+
+// The writing pass, into storage of a known size: what its counting pass
+// measured, or the room of a copy the counting pass keeps. A piece that
+// would not fit is an internal error (std::logic_error), never a write
+// beyond the storage.
+class Escrita {
+ public:
+  // Into `destino`, which holds what `medida`, the counting pass over the
+  // same pieces, measured; the pieces it kept are copied from there.
+  Escrita(char16_t* destino, const Medida& medida)
+      : inicio_(destino), cursor_(destino), limite_(destino + medida.Tamanho()), medida_(&medida) {}
+  // Into `capacidade` code units at `destino`, nothing kept to copy from.
+  Escrita(char16_t* destino, std::size_t capacidade)
+      : inicio_(destino), cursor_(destino), limite_(destino + capacidade) {}
+  Escrita(const Escrita&) = delete;
+  Escrita& operator=(const Escrita&) = delete;
 
   // Appends the pieces one after the other, with nothing between them.
   template <class... Pecas>
   void Anexar(const Pecas&... pecas) {
     (Copiar(pecas), ...);
   }
-
-  // Appends a signed 32-bit integer in plain decimal.
-  void AnexarInteiro(std::int32_t valor);
-
-  // Never above kComprimentoMaximo: every length added is checked first, so
-  // the counting pass cannot wrap and the writing pass never outruns it.
-  std::size_t Tamanho() const { return tamanho_; }
-
-  // A piece this text already holds, made from the same inputs, may be
-  // repeated by copying it: a query applies one key list to the same columns
-  // in several branches. A piece is known by the addresses of its inputs,
-  // which stay put while one text is composed; both passes remember the same
-  // pieces at the same places.
-  struct Chave {
-    const void* a;
-    std::size_t tamanho_a;
-    const void* b;
-    std::size_t tamanho_b;
-    bool operator==(const Chave&) const = default;
-  };
-  // Appends the remembered piece and returns true, or returns false.
-  bool Repetir(const Chave& chave) {
-    for (std::size_t i = 0; i < lembrados_; ++i) {
-      const Lembrado& l = lembrancas_[i];
-      if (l.chave == chave) {
-        Crescer(l.tamanho);
-        if (destino_ != nullptr)
-          std::memcpy(destino_ + tamanho_, destino_ + l.inicio, l.tamanho * sizeof(char16_t));
-        tamanho_ += l.tamanho;
-        return true;
-      }
-    }
-    return false;
+  void AnexarInteiro(std::int32_t valor) {
+    char16_t digitos[11];
+    Copiar(Decimal(valor, digitos));
   }
-  // Remembers what was appended since `inicio` (a Tamanho() taken before).
-  void Lembrar(const Chave& chave, std::size_t inicio) {
-    if (lembrados_ < kLembrancas) lembrancas_[lembrados_++] = {chave, inicio, tamanho_ - inicio};
-  }
+
+  std::size_t Tamanho() const { return static_cast<std::size_t>(cursor_ - inicio_); }
+  std::u16string_view Vista() const { return {inicio_, Tamanho()}; }
+
+  // Appends a remembered piece (from this text, or the counting pass's
+  // copy) and returns true, or returns false: then the piece is to be made,
+  // from Tamanho() `inicio` on, and remembered.
+  bool Repetir(const ChavePeca& chave);
+  void Lembrar(const ChavePeca& chave, std::size_t inicio);
 
  private:
   // A literal's length is known from its type: no scan for the terminator,
@@ -88,47 +152,66 @@ class Texto {
   template <std::size_t N>
   void Copiar(const char16_t (&literal)[N]) {
     constexpr std::size_t n = N - 1;
-    Crescer(n);
-    if (destino_ != nullptr) {
-      if constexpr (n * sizeof(char16_t) <= kCopiaEmLinha) {
-        std::memcpy(destino_ + tamanho_, literal, n * sizeof(char16_t));
-      } else {
-        CopiarLonga(destino_ + tamanho_, literal, n);
-      }
+    Reservar(n);
+    if constexpr (n * sizeof(char16_t) <= kCopiaEmLinha) {
+      std::memcpy(cursor_, literal, n * sizeof(char16_t));
+    } else {
+      CopiarLonga(cursor_, literal, n);
     }
-    tamanho_ += n;
+    cursor_ += n;
   }
+  void Copiar(std::u16string_view s) {
+    Reservar(s.size());
+    CopiarCurta(cursor_, s.data(), s.size());
+    cursor_ += s.size();
+  }
+
+  void Reservar(std::size_t n) const {
+    if (n > static_cast<std::size_t>(limite_ - cursor_)) Transbordar();
+  }
+  [[noreturn]] static void Transbordar();
+
   static constexpr std::size_t kCopiaEmLinha = 256;
   // A copy of `n` code units through the library, out of line so that the
   // compiler cannot make it one of constant size again.
   static void CopiarLonga(char16_t* destino, const char16_t* origem, std::size_t n);
-
-  void Copiar(std::u16string_view s) {
-    Crescer(s.size());
-    if (destino_ != nullptr && !s.empty()) {
-      std::memcpy(destino_ + tamanho_, s.data(), s.size() * sizeof(char16_t));
+  // A copy of a length known only now: pieces of a few code units (column
+  // names, key parts) in a few moves, without a call.
+  static void CopiarCurta(char16_t* destino, const char16_t* origem, std::size_t n) {
+    if (n > 16) {
+      CopiarLonga(destino, origem, n);
+    } else if (n >= 8) {
+      std::memcpy(destino, origem, 16);
+      std::memcpy(destino + n - 8, origem + n - 8, 16);
+    } else if (n >= 4) {
+      std::memcpy(destino, origem, 8);
+      std::memcpy(destino + n - 4, origem + n - 4, 8);
+    } else if (n >= 2) {
+      std::memcpy(destino, origem, 4);
+      std::memcpy(destino + n - 2, origem + n - 2, 4);
+    } else if (n == 1) {
+      *destino = *origem;
     }
-    tamanho_ += s.size();
-  }
-
-  // Checks that `n` more code units fit before they are counted or written.
-  void Crescer(std::size_t n) const {
-    if (n > kComprimentoMaximo - tamanho_) throw ETextoLongo();
   }
 
   struct Lembrado {
-    Chave chave;
+    ChavePeca chave;
     std::size_t inicio;
     std::size_t tamanho;
   };
-  // A query holds at most a few distinct key-list filters.
   static constexpr std::size_t kLembrancas = 8;
 
-  char16_t* destino_ = nullptr;
-  std::size_t tamanho_ = 0;
+  char16_t* inicio_;
+  char16_t* cursor_;
+  char16_t* limite_;
+  const Medida* medida_ = nullptr;
   Lembrado lembrancas_[kLembrancas];
   std::size_t lembrados_ = 0;
 };
+
+// Checks that the writing pass wrote all that its counting pass measured:
+// a shorter text would leave part of its storage unwritten.
+void Concluir(const Escrita& escrita, const Medida& medida);
 
 }  // namespace qvconsulta::detalhe
 

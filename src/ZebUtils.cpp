@@ -1,6 +1,7 @@
 // Key-tuple filter builder and the comma-list reader it cuts lists with.
 #include "qvconsulta/ZebUtils.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "Texto.h"
@@ -116,7 +117,8 @@ bool LeitorLista::Proximo(ItemLista& item) {
 namespace {
 
 // The filter built from the list, item by item.
-void AnexarFiltroNovo(Texto& texto, std::span<const std::u16string_view> colunas,
+template <class T>
+void AnexarFiltroNovo(T& texto, std::span<const std::u16string_view> colunas,
                       std::u16string_view lista) {
   LeitorLista leitor(lista);
   ItemLista item;
@@ -140,15 +142,60 @@ void AnexarFiltroNovo(Texto& texto, std::span<const std::u16string_view> colunas
     if (!leitor.Proximo(item)) break;
     texto.Anexar(u" ) or ( ");
   }
-  texto.Anexar(u")", u")");
+  texto.Anexar(u"))");
+}
+
+// At least the length of the filter of `lista` over `colunas`, cheap to know:
+// an item ends at a comma, a blank or a quote, so a list has at most one item
+// more than those; an item writes each column's name with " = ", " and "
+// between them and " ) or ( " after it, and its values together take at most
+// as many code units as it has for each column. Saturates at `teto`.
+std::size_t LimiteFiltro(std::span<const std::u16string_view> colunas, std::u16string_view lista,
+                         std::size_t teto) {
+  if (lista.size() > teto || colunas.size() > teto) return teto;
+  std::size_t por_item = 8 * colunas.size() + 3;
+  for (std::u16string_view c : colunas) {
+    if (c.size() > teto - por_item) return teto;
+    por_item += c.size();
+  }
+  const std::size_t itens =
+      1 + static_cast<std::size_t>(std::count_if(lista.begin(), lista.end(), [](char16_t c) {
+        return c == kVirgula || c == kAspas || EhBrancoDaLista(c);
+      }));
+  if (itens > (teto - 4) / por_item) return teto;
+  const std::size_t nomes = 4 + itens * por_item;
+  if (lista.size() > (teto - nomes) / colunas.size()) return teto;
+  return nomes + lista.size() * colunas.size();
+}
+
+ChavePeca Chave(std::span<const std::u16string_view> colunas, std::u16string_view lista) {
+  return {colunas.data(), colunas.size(), lista.data(), lista.size()};
 }
 
 }  // namespace
 
-void AnexarFiltroChaves(Texto& texto, std::span<const std::u16string_view> colunas,
+void AnexarFiltroChaves(Medida& texto, std::span<const std::u16string_view> colunas,
                         std::u16string_view lista) {
   assert(colunas.size() > 0);
-  const Texto::Chave chave{colunas.data(), colunas.size(), lista.data(), lista.size()};
+  const ChavePeca chave = Chave(colunas, lista);
+  if (texto.Repetir(chave)) return;
+  const std::size_t inicio = texto.Tamanho();
+  constexpr std::size_t kTeto = std::size_t{1} << 20;
+  const std::size_t limite = LimiteFiltro(colunas, lista, kTeto);
+  if (char16_t* rascunho = limite < kTeto ? texto.Rascunho(limite) : nullptr) {
+    Escrita copia(rascunho, limite);
+    AnexarFiltroNovo(copia, colunas, lista);
+    texto.Anexar(copia.Vista());
+    texto.Lembrar(chave, inicio, rascunho);
+  } else {
+    AnexarFiltroNovo(texto, colunas, lista);
+    texto.Lembrar(chave, inicio, nullptr);
+  }
+}
+
+void AnexarFiltroChaves(Escrita& texto, std::span<const std::u16string_view> colunas,
+                        std::u16string_view lista) {
+  const ChavePeca chave = Chave(colunas, lista);
   if (texto.Repetir(chave)) return;
   const std::size_t inicio = texto.Tamanho();
   AnexarFiltroNovo(texto, colunas, lista);
@@ -175,12 +222,12 @@ std::vector<std::u16string> DividirListaChaves(std::u16string_view lista) {
 std::u16string MontarFiltroChaves(std::initializer_list<std::u16string_view> colunas,
                                   std::u16string_view lista) {
   std::span<const std::u16string_view> cols(colunas.begin(), colunas.size());
-  detalhe::Texto medida;
+  detalhe::Medida medida;
   detalhe::AnexarFiltroChaves(medida, cols, lista);
   std::u16string resultado(medida.Tamanho(), u'\0');
-  detalhe::Texto escrita(resultado.data());
+  detalhe::Escrita escrita(resultado.data(), medida);
   detalhe::AnexarFiltroChaves(escrita, cols, lista);
-  assert(escrita.Tamanho() == resultado.size());
+  detalhe::Concluir(escrita, medida);
   return resultado;
 }
 

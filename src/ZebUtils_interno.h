@@ -64,8 +64,11 @@ class LeitorLista {
 // text that already holds the condition for the same two views copies it
 // instead of reading the list again, so both must stay put and unchanged
 // while the text is composed (the branches' column constants and the
-// record's lists do).
-void AnexarFiltroChaves(Texto& texto, std::span<const std::u16string_view> colunas,
+// record's lists do). The counting pass keeps a copy of a short condition,
+// which the writing pass copies, so that a short list is read once.
+void AnexarFiltroChaves(Medida& texto, std::span<const std::u16string_view> colunas,
+                        std::u16string_view lista);
+void AnexarFiltroChaves(Escrita& texto, std::span<const std::u16string_view> colunas,
                         std::u16string_view lista);
 
 }  // namespace qvconsulta::detalhe

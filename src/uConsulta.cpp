@@ -2,7 +2,6 @@
 // the frame that joins them with " union ".
 #include "qvconsulta/uConsulta.h"
 
-#include <cassert>
 #include <iterator>
 #include <span>
 #include <tuple>
@@ -46,7 +45,8 @@ constexpr PecasPeriodo kPeriodoFmc = {u"   and ((FMC.DTA_ENTRADA_SAIDA between "
 
 // Three ranges only when the second and the third are both given; otherwise
 // the first alone, appended even when empty.
-void FiltroPeriodo(const P& par, Texto& t, const PecasPeriodo& p) {
+template <class T>
+void FiltroPeriodo(const P& par, T& t, const PecasPeriodo& p) {
   if (!par.Periodo2.empty() && !par.Periodo3.empty()) {
     t.Anexar(p.primeiro, par.Periodo, u") ",
              p.proximo, par.Periodo2, u") ",
@@ -56,14 +56,16 @@ void FiltroPeriodo(const P& par, Texto& t, const PecasPeriodo& p) {
   }
 }
 
-void FiltroEmpresaRevenda(const P& par, Texto& t, Colunas origem, Colunas simples) {
+template <class T>
+void FiltroEmpresaRevenda(const P& par, T& t, Colunas origem, Colunas simples) {
   if (par.EmpresaRevenda.empty()) return;
   t.Anexar(u" and ( ");
   AnexarFiltroChaves(t, par.ConsiderarRevenda != 0 ? origem : simples, par.EmpresaRevenda);
   t.Anexar(u")");
 }
 
-void FiltroDepartamento(const P& par, Texto& t, Colunas origem, Colunas simples) {
+template <class T>
+void FiltroDepartamento(const P& par, T& t, Colunas origem, Colunas simples) {
   if (par.Departamento.empty()) return;
   t.Anexar(u" and ");
   AnexarFiltroChaves(t, par.ConsiderarRevenda != 0 ? origem : simples, par.Departamento);
@@ -71,7 +73,8 @@ void FiltroDepartamento(const P& par, Texto& t, Colunas origem, Colunas simples)
 
 // The sales team joins on the invoice's user. Its condition stands in the
 // join's on-clause, so it selects team data and restricts no row.
-void JuncaoTimeVenda(const P& par, Texto& t) {
+template <class T>
+void JuncaoTimeVenda(const P& par, T& t) {
   if (par.Times.empty()) return;
   static constexpr std::u16string_view kColunas[] = {u"FV.EMPRESA", u"FV.REVENDA",
                                                      u"FV.TIME_VENDA"};
@@ -84,7 +87,8 @@ void JuncaoTimeVenda(const P& par, Texto& t) {
 }
 
 // The internal services branch joins the salesperson of the attendance.
-void JuncaoTimeVendaAtendimento(const P& par, Texto& t) {
+template <class T>
+void JuncaoTimeVendaAtendimento(const P& par, T& t) {
   if (par.Times.empty()) return;
   static constexpr std::u16string_view kColunas[] = {u"fv.empresa", u"fv.revenda",
                                                      u"fv.time_venda"};
@@ -98,7 +102,8 @@ void JuncaoTimeVendaAtendimento(const P& par, Texto& t) {
 
 // The second half of the parts and vehicle transaction clauses: besides the
 // sales, the caller's transaction types, or by default the returns.
-void OuTransacoes(const P& par, Texto& t) {
+template <class T>
+void OuTransacoes(const P& par, T& t) {
   if (!par.Transacoes.empty()) {
     t.Anexar(u"         or "
              u"        (TT.TIPO_TRANSACAO in (", par.Transacoes, u")))");
@@ -111,7 +116,8 @@ void OuTransacoes(const P& par, Texto& t) {
 
 // The head of the invoice branches after the first: origin, then the
 // header's company, branch and day and the transaction kind.
-void CabecaFmc(Texto& t, std::u16string_view origem) {
+template <class T>
+void CabecaFmc(T& t, std::u16string_view origem) {
   t.Anexar(u" select cast('", origem, u"' as varchar(1)) ORIGEM, "
            u"        FMC.EMPRESA, "
            u"        FMC.REVENDA, "
@@ -124,7 +130,8 @@ constexpr std::u16string_view kAgruparFmc =
 
 // The largest ISSQN, PIS and COFINS of the finished franchise invoices of the
 // row's company, branch and contact; shared by the parts and service branches.
-void DeducaoFranquia(Texto& t) {
+template <class T>
+void DeducaoFranquia(T& t) {
   t.Anexar(u"  + coalesce(max((select (sum(coalesce(FMS1.VAL_ISSQN,0)) + sum(coalesce(FMS1.VAL_PIS,0)) + sum(coalesce(FMS1.VAL_COFINS,0)))"
            u"       from  FAT_MOVIMENTO_SERVICO FMS1,"
            u"             FAT_MOVIMENTO_CAPA FMC1"
@@ -146,7 +153,8 @@ void DeducaoFranquia(Texto& t) {
 
 // Parts invoices: the first branch, so it starts the text. Its sales
 // subtypes take the internal ones in when the internal branch is there.
-void MontarRamoPecas(const P& par, Texto& t, std::u16string_view origem) {
+template <class T>
+void MontarRamoPecas(const P& par, T& t, std::u16string_view origem) {
   const std::u16string_view subtipos_venda = par.VendasInternas ? u"'N','I'"sv : u"'N'"sv;
   t.Anexar(u" select cast('", origem, u"' as varchar(1)) ORIGEM,         FMC.EMPRESA,         FMC.REVENDA,         FMC.DTA_ENTRADA_SAIDA,         TT.TIPO, ");
   if (par.Separa_Val_Industrializacao) {
@@ -190,7 +198,8 @@ void MontarRamoPecas(const P& par, Texto& t, std::u16string_view origem) {
 
 // Vehicle invoices. The deduction is the caller's expression, or on DB2 the
 // signed sum of the vehicle's active cost entries in a lateral subquery.
-void MontarRamoVeiculos(const P& par, Texto& t, std::u16string_view origem) {
+template <class T>
+void MontarRamoVeiculos(const P& par, T& t, std::u16string_view origem) {
   CabecaFmc(t, origem);
   if (par.Separa_Val_Industrializacao) t.Anexar(u" FMC.TIPO_INDUSTRIALIZACAO, ");
   t.Anexar(u"        count(DISTINCT FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTAS, "
@@ -244,7 +253,8 @@ void MontarRamoVeiculos(const P& par, Texto& t, std::u16string_view origem) {
 
 // Direct vehicle sales of the default company and branch, from the vehicle
 // register rather than from invoices.
-void MontarRamoVendaDireta(const P& par, Texto& t, std::u16string_view origem) {
+template <class T>
+void MontarRamoVendaDireta(const P& par, T& t, std::u16string_view origem) {
   static constexpr std::u16string_view kColunas[] = {u"VEI.EMPRESA", u"VEI.REVENDA_ORIGEM",
                                                      u"VEI.DEPARTAMENTO"};
   t.Anexar(u" select cast('", origem, u"' as varchar(1)) ORIGEM, "
@@ -275,7 +285,8 @@ void MontarRamoVendaDireta(const P& par, Texto& t, std::u16string_view origem) {
 }
 
 // Service invoices.
-void MontarRamoServicos(const P& par, Texto& t, std::u16string_view origem) {
+template <class T>
+void MontarRamoServicos(const P& par, T& t, std::u16string_view origem) {
   CabecaFmc(t, origem);
   if (par.Separa_Val_Industrializacao) t.Anexar(u" FMC.TIPO_INDUSTRIALIZACAO, ");
   t.Anexar(u"        Count(DISTINCT FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTAS, "
@@ -324,7 +335,8 @@ void MontarRamoServicos(const P& par, Texto& t, std::u16string_view origem) {
 }
 
 // Internal workshop services, from the service orders themselves.
-void MontarRamoVendasInternas(const P& par, Texto& t, std::u16string_view origem) {
+template <class T>
+void MontarRamoVendasInternas(const P& par, T& t, std::u16string_view origem) {
   t.Anexar(u" Select cast('", origem, u"' as varchar(1)) ORIGEM,"
            u"        SOS.EMPRESA, "
            u"        SOS.REVENDA, "
@@ -402,7 +414,8 @@ void MontarRamoVendasInternas(const P& par, Texto& t, std::u16string_view origem
 // and the Honda review condition.
 enum class DescLivre { OutrosServicos, RevisaoHonda, Devolucao };
 
-void MontarRamoDescLivre(const P& par, Texto& t, std::u16string_view origem, DescLivre ramo) {
+template <class T>
+void MontarRamoDescLivre(const P& par, T& t, std::u16string_view origem, DescLivre ramo) {
   const bool devolucao = ramo == DescLivre::Devolucao;
   CabecaFmc(t, origem);
   if (par.Separa_Val_Industrializacao) t.Anexar(u" FMC.TIPO_INDUSTRIALIZACAO,");
@@ -458,13 +471,16 @@ void MontarRamoDescLivre(const P& par, Texto& t, std::u16string_view origem, Des
   if (par.Separa_Val_Industrializacao) t.Anexar(u", FMC.TIPO_INDUSTRIALIZACAO ");
 }
 
-void MontarRamoOutrosServicos(const P& par, Texto& t, std::u16string_view origem) {
+template <class T>
+void MontarRamoOutrosServicos(const P& par, T& t, std::u16string_view origem) {
   MontarRamoDescLivre(par, t, origem, DescLivre::OutrosServicos);
 }
-void MontarRamoRevisaoHonda(const P& par, Texto& t, std::u16string_view origem) {
+template <class T>
+void MontarRamoRevisaoHonda(const P& par, T& t, std::u16string_view origem) {
   MontarRamoDescLivre(par, t, origem, DescLivre::RevisaoHonda);
 }
-void MontarRamoDevolucaoOutrosServicos(const P& par, Texto& t, std::u16string_view origem) {
+template <class T>
+void MontarRamoDevolucaoOutrosServicos(const P& par, T& t, std::u16string_view origem) {
   MontarRamoDescLivre(par, t, origem, DescLivre::Devolucao);
 }
 
@@ -495,14 +511,16 @@ bool Incluido(const P& par) {
   }
 }
 
+template <class T>
 struct Montagem {
-  void (*montar)(const P& par, Texto& t, std::u16string_view origem);
+  void (*montar)(const P& par, T& t, std::u16string_view origem);
   bool (*incluido)(const P& par);
 };
 
-constexpr Montagem kMontagens[] = {
+template <class T>
+constexpr Montagem<T> kMontagens[] = {
 #define QVCONSULTA_MONTAGEM(enumerador, rotina, letra, inclusao, texto) \
-  {rotina, Incluido<IndiceInclusao(Descritor(Ramo::enumerador).campo)>},
+  {rotina<T>, Incluido<IndiceInclusao(Descritor(Ramo::enumerador).campo)>},
     QVCONSULTA_RAMOS(QVCONSULTA_MONTAGEM)
 #undef QVCONSULTA_MONTAGEM
 };
@@ -511,13 +529,15 @@ constexpr Montagem kMontagens[] = {
 std::u16string_view Origem(std::size_t ramo) { return {&kRamos[ramo].origem, 1}; }
 
 // The branches after the first begin with " union ".
-void Compor(const P& par, Texto& t) {
+template <class T>
+void Compor(const P& par, T& t) {
   bool primeiro = true;
-  for (std::size_t i = 0; i < std::size(kMontagens); ++i) {
-    if (!kMontagens[i].incluido(par)) continue;
+  for (std::size_t i = 0; i < std::size(kMontagens<T>); ++i) {
+    const Montagem<T>& m = kMontagens<T>[i];
+    if (!m.incluido(par)) continue;
     if (!primeiro) t.Anexar(u" union ");
     primeiro = false;
-    kMontagens[i].montar(par, t, Origem(i));
+    m.montar(par, t, Origem(i));
   }
 }
 
@@ -535,11 +555,11 @@ class DestinoString final : public DestinoTexto {
 
 // Measures, reserves the exact length once, then writes.
 void ComporEm(const ParametrosConsulta& par, DestinoTexto& destino) {
-  Texto medida;
+  Medida medida;
   Compor(par, medida);
-  Texto escrita(destino.Reservar(medida.Tamanho()));
+  Escrita escrita(destino.Reservar(medida.Tamanho()), medida);
   Compor(par, escrita);
-  assert(escrita.Tamanho() == medida.Tamanho());
+  Concluir(escrita, medida);
 }
 
 }  // namespace
@@ -565,7 +585,7 @@ std::vector<Ramo> RamosDaConsulta(const TConsultaGeralPar& par) {
   const detalhe::ParametrosConsulta vista = detalhe::Vista(par);
   std::vector<Ramo> ramos;
   for (std::size_t i = 0; i < std::size(kRamos); ++i) {
-    if (detalhe::kMontagens[i].incluido(vista)) ramos.push_back(kRamos[i].ramo);
+    if (detalhe::kMontagens<detalhe::Medida>[i].incluido(vista)) ramos.push_back(kRamos[i].ramo);
   }
   return ramos;
 }
