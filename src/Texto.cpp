@@ -23,7 +23,7 @@ std::u16string_view Decimal(std::int32_t valor, char16_t (&digitos)[11]) {
 bool Medida::Repetir(const ChavePeca& chave) {
   for (std::size_t i = 0; i < lembrados_; ++i) {
     if (lembrancas_[i].chave == chave) {
-      Somar(lembrancas_[i].tamanho);
+      contador_.Somar(lembrancas_[i].tamanho);
       return true;
     }
   }
@@ -32,7 +32,7 @@ bool Medida::Repetir(const ChavePeca& chave) {
 
 void Medida::Lembrar(const ChavePeca& chave, std::size_t inicio, const char16_t* copia) {
   if (lembrados_ == kLembrancas) return;
-  const std::size_t tamanho = tamanho_ - inicio;
+  const std::size_t tamanho = Tamanho() - inicio;
   if (copia != nullptr) rascunho_usado_ += tamanho;
   lembrancas_[lembrados_++] = {chave, tamanho, copia};
 }
@@ -49,15 +49,14 @@ bool Escrita::Repetir(const ChavePeca& chave) {
   for (std::size_t i = 0; i < lembrados_; ++i) {
     const Lembrado& l = lembrancas_[i];
     if (l.chave == chave) {
-      Copiar(std::u16string_view(inicio_ + l.inicio, l.tamanho));
+      Anexar(std::u16string_view(inicio_ + l.inicio, l.tamanho));
       return true;
     }
   }
-  if (medida_ == nullptr) return false;
-  const std::u16string_view copia = medida_->Copia(chave);
+  const std::u16string_view copia = medida_.Copia(chave);
   if (copia.empty()) return false;
   const std::size_t inicio = Tamanho();
-  Copiar(copia);
+  Anexar(copia);
   Lembrar(chave, inicio);
   return true;
 }
@@ -66,11 +65,11 @@ void Escrita::Lembrar(const ChavePeca& chave, std::size_t inicio) {
   if (lembrados_ < kLembrancas) lembrancas_[lembrados_++] = {chave, inicio, Tamanho() - inicio};
 }
 
-void Escrita::Transbordar() {
+void Cursor::Transbordar() {
   throw std::logic_error("Internal error: the composition wrote more than it measured");
 }
 
-void Escrita::CopiarLonga(char16_t* destino, const char16_t* origem, std::size_t n) {
+void Cursor::CopiarLonga(char16_t* destino, const char16_t* origem, std::size_t n) {
   std::memcpy(destino, origem, n * sizeof(char16_t));
 }
 

@@ -44,16 +44,13 @@ struct ChavePeca {
 // A signed 32-bit integer in plain decimal, written at the end of `digitos`.
 std::u16string_view Decimal(std::int32_t valor, char16_t (&digitos)[11]);
 
-// The counting pass. It also keeps a copy of each piece it remembers, while
-// the copies fit in kRascunho code units: the writing pass copies the first
-// occurrence from there, so a piece that fits is made once per composition.
-class Medida {
+// Pieces counted, the count held in a local while a stretch of pieces
+// (a key-list filter) is counted in one go, so that the compiler keeps it in
+// a register. The count goes on from `tamanho` and is checked as Medida's.
+class Contador {
  public:
-  Medida() = default;
-  Medida(const Medida&) = delete;
-  Medida& operator=(const Medida&) = delete;
+  explicit Contador(std::size_t tamanho) : tamanho_(tamanho) {}
 
-  // Counts the pieces: literals (their length known from their type) and views.
   template <class... Pecas>
   void Anexar(const Pecas&... pecas) {
     (Somar(Comprimento(pecas)), ...);
@@ -62,24 +59,12 @@ class Medida {
     char16_t digitos[11];
     Somar(Decimal(valor, digitos).size());
   }
-
-  // Never above kComprimentoMaximo: every length added is checked first, so
-  // the count cannot wrap.
   std::size_t Tamanho() const { return tamanho_; }
-
-  // Counts a remembered piece again and returns true, or returns false:
-  // then the piece is to be made, from Tamanho() `inicio` on, and remembered.
-  bool Repetir(const ChavePeca& chave);
-  // Room for a copy of `maximo` code units, or null.
-  char16_t* Rascunho(std::size_t maximo) {
-    return maximo <= kRascunho - rascunho_usado_ ? rascunho_ + rascunho_usado_ : nullptr;
+  // Counts `n` code units more.
+  void Somar(std::size_t n) {
+    if (n > kComprimentoMaximo - tamanho_) throw ETextoLongo();
+    tamanho_ += n;
   }
-  // Remembers what was counted since `inicio`; `copia`, when not null, holds
-  // it, in the room Rascunho() gave.
-  void Lembrar(const ChavePeca& chave, std::size_t inicio, const char16_t* copia);
-
-  // The copy of a remembered piece, empty when none was kept.
-  std::u16string_view Copia(const ChavePeca& chave) const;
 
   template <std::size_t N>
   static constexpr std::size_t Comprimento(const char16_t (&)[N]) {
@@ -88,42 +73,17 @@ class Medida {
   static std::size_t Comprimento(std::u16string_view s) { return s.size(); }
 
  private:
-  void Somar(std::size_t n) {
-    if (n > kComprimentoMaximo - tamanho_) throw ETextoLongo();
-    tamanho_ += n;
-  }
-
-  struct Lembrado {
-    ChavePeca chave;
-    std::size_t tamanho;
-    const char16_t* copia;
-  };
-  // A query holds at most a few distinct key-list filters.
-  static constexpr std::size_t kLembrancas = 8;
-  static constexpr std::size_t kRascunho = 2048;
-
-  std::size_t tamanho_ = 0;
-  Lembrado lembrancas_[kLembrancas];
-  std::size_t lembrados_ = 0;
-  std::size_t rascunho_usado_ = 0;
-  char16_t rascunho_[kRascunho];
+  std::size_t tamanho_;
 };
 
-// The writing pass, into storage of a known size: what its counting pass
-// measured, or the room of a copy the counting pass keeps. A piece that
-// would not fit is an internal error (std::logic_error), never a write
-// beyond the storage.
-class Escrita {
+// Pieces written from `inicio` on, up to `limite`: a piece that would not fit
+// is an internal error (std::logic_error), never a write beyond. Held in a
+// local while a stretch of pieces is written in one go, its cursor stays in a
+// register: the copies may write any memory as far as the compiler knows,
+// and a cursor in memory would be stored and loaded again around each one.
+class Cursor {
  public:
-  // Into `destino`, which holds what `medida`, the counting pass over the
-  // same pieces, measured; the pieces it kept are copied from there.
-  Escrita(char16_t* destino, const Medida& medida)
-      : inicio_(destino), cursor_(destino), limite_(destino + medida.Tamanho()), medida_(&medida) {}
-  // Into `capacidade` code units at `destino`, nothing kept to copy from.
-  Escrita(char16_t* destino, std::size_t capacidade)
-      : inicio_(destino), cursor_(destino), limite_(destino + capacidade) {}
-  Escrita(const Escrita&) = delete;
-  Escrita& operator=(const Escrita&) = delete;
+  Cursor(char16_t* inicio, char16_t* limite) : cursor_(inicio), limite_(limite) {}
 
   // Appends the pieces one after the other, with nothing between them.
   template <class... Pecas>
@@ -134,15 +94,8 @@ class Escrita {
     char16_t digitos[11];
     Copiar(Decimal(valor, digitos));
   }
-
-  std::size_t Tamanho() const { return static_cast<std::size_t>(cursor_ - inicio_); }
-  std::u16string_view Vista() const { return {inicio_, Tamanho()}; }
-
-  // Appends a remembered piece (from this text, or the counting pass's
-  // copy) and returns true, or returns false: then the piece is to be made,
-  // from Tamanho() `inicio` on, and remembered.
-  bool Repetir(const ChavePeca& chave);
-  void Lembrar(const ChavePeca& chave, std::size_t inicio);
+  char16_t* Posicao() const { return cursor_; }
+  char16_t* Limite() const { return limite_; }
 
  private:
   // A literal's length is known from its type: no scan for the terminator,
@@ -194,6 +147,96 @@ class Escrita {
     }
   }
 
+  char16_t* cursor_;
+  char16_t* limite_;
+};
+
+// The counting pass. It also keeps a copy of each piece it remembers, while
+// the copies fit in kRascunho code units: the writing pass copies the first
+// occurrence from there, so a piece that fits is made once per composition.
+class Medida {
+ public:
+  Medida() = default;
+  Medida(const Medida&) = delete;
+  Medida& operator=(const Medida&) = delete;
+
+  // Counts the pieces: literals (their length known from their type) and views.
+  template <class... Pecas>
+  void Anexar(const Pecas&... pecas) {
+    contador_.Anexar(pecas...);
+  }
+  void AnexarInteiro(std::int32_t valor) { contador_.AnexarInteiro(valor); }
+
+  // Never above kComprimentoMaximo: every length added is checked first, so
+  // the count cannot wrap.
+  std::size_t Tamanho() const { return contador_.Tamanho(); }
+  // A stretch counted apart goes on from here, and then counts in.
+  Contador Trecho() const { return contador_; }
+  void Concluir(const Contador& trecho) { contador_ = trecho; }
+
+  // Counts a remembered piece again and returns true, or returns false:
+  // then the piece is to be made, from Tamanho() `inicio` on, and remembered.
+  bool Repetir(const ChavePeca& chave);
+  // Room for a copy of `maximo` code units, or null.
+  char16_t* Rascunho(std::size_t maximo) {
+    return maximo <= kRascunho - rascunho_usado_ ? rascunho_ + rascunho_usado_ : nullptr;
+  }
+  // Remembers what was counted since `inicio`; `copia`, when not null, holds
+  // it, in the room Rascunho() gave.
+  void Lembrar(const ChavePeca& chave, std::size_t inicio, const char16_t* copia);
+
+  // The copy of a remembered piece, empty when none was kept.
+  std::u16string_view Copia(const ChavePeca& chave) const;
+
+ private:
+  struct Lembrado {
+    ChavePeca chave;
+    std::size_t tamanho;
+    const char16_t* copia;
+  };
+  // A query holds at most a few distinct key-list filters.
+  static constexpr std::size_t kLembrancas = 8;
+  static constexpr std::size_t kRascunho = 2048;
+
+  Contador contador_{0};
+  Lembrado lembrancas_[kLembrancas];
+  std::size_t lembrados_ = 0;
+  std::size_t rascunho_usado_ = 0;
+  char16_t rascunho_[kRascunho];
+};
+
+// The writing pass, into storage of a known size: what its counting pass
+// measured, or the room of a copy the counting pass keeps. A piece that
+// would not fit is an internal error (std::logic_error), never a write
+// beyond the storage.
+class Escrita {
+ public:
+  // Into `destino`, which holds what `medida`, the counting pass over the
+  // same pieces, measured; the pieces it kept are copied from there.
+  Escrita(char16_t* destino, const Medida& medida)
+      : inicio_(destino), cursor_(destino, destino + medida.Tamanho()), medida_(medida) {}
+  Escrita(const Escrita&) = delete;
+  Escrita& operator=(const Escrita&) = delete;
+
+  // Appends the pieces one after the other, with nothing between them.
+  template <class... Pecas>
+  void Anexar(const Pecas&... pecas) {
+    cursor_.Anexar(pecas...);
+  }
+  void AnexarInteiro(std::int32_t valor) { cursor_.AnexarInteiro(valor); }
+
+  std::size_t Tamanho() const { return static_cast<std::size_t>(cursor_.Posicao() - inicio_); }
+  // A stretch written apart goes on from here, and then is written in.
+  Cursor Trecho() const { return cursor_; }
+  void Concluir(const Cursor& trecho) { cursor_ = trecho; }
+
+  // Appends a remembered piece (from this text, or the counting pass's
+  // copy) and returns true, or returns false: then the piece is to be made
+  // and remembered from where it started.
+  bool Repetir(const ChavePeca& chave);
+  void Lembrar(const ChavePeca& chave, std::size_t inicio);
+
+ private:
   struct Lembrado {
     ChavePeca chave;
     std::size_t inicio;
@@ -202,9 +245,8 @@ class Escrita {
   static constexpr std::size_t kLembrancas = 8;
 
   char16_t* inicio_;
-  char16_t* cursor_;
-  char16_t* limite_;
-  const Medida* medida_ = nullptr;
+  Cursor cursor_;
+  const Medida& medida_;
   Lembrado lembrancas_[kLembrancas];
   std::size_t lembrados_ = 0;
 };

@@ -174,6 +174,8 @@ ChavePeca Chave(std::span<const std::u16string_view> colunas, std::u16string_vie
 
 }  // namespace
 
+// The filter is made in a stretch apart, with the count or the cursor in a
+// local: see Contador and Cursor.
 void AnexarFiltroChaves(Medida& texto, std::span<const std::u16string_view> colunas,
                         std::u16string_view lista) {
   assert(colunas.size() > 0);
@@ -183,12 +185,15 @@ void AnexarFiltroChaves(Medida& texto, std::span<const std::u16string_view> colu
   constexpr std::size_t kTeto = std::size_t{1} << 20;
   const std::size_t limite = LimiteFiltro(colunas, lista, kTeto);
   if (char16_t* rascunho = limite < kTeto ? texto.Rascunho(limite) : nullptr) {
-    Escrita copia(rascunho, limite);
+    Cursor copia(rascunho, rascunho + limite);
     AnexarFiltroNovo(copia, colunas, lista);
-    texto.Anexar(copia.Vista());
+    texto.Anexar(
+        std::u16string_view(rascunho, static_cast<std::size_t>(copia.Posicao() - rascunho)));
     texto.Lembrar(chave, inicio, rascunho);
   } else {
-    AnexarFiltroNovo(texto, colunas, lista);
+    Contador trecho = texto.Trecho();
+    AnexarFiltroNovo(trecho, colunas, lista);
+    texto.Concluir(trecho);
     texto.Lembrar(chave, inicio, nullptr);
   }
 }
@@ -198,7 +203,9 @@ void AnexarFiltroChaves(Escrita& texto, std::span<const std::u16string_view> col
   const ChavePeca chave = Chave(colunas, lista);
   if (texto.Repetir(chave)) return;
   const std::size_t inicio = texto.Tamanho();
-  AnexarFiltroNovo(texto, colunas, lista);
+  Cursor trecho = texto.Trecho();
+  AnexarFiltroNovo(trecho, colunas, lista);
+  texto.Concluir(trecho);
   texto.Lembrar(chave, inicio);
 }
 
