@@ -30,19 +30,8 @@ bool Medida::Repetir(const ChavePeca& chave) {
   return false;
 }
 
-void Medida::Lembrar(const ChavePeca& chave, std::size_t inicio, const char16_t* copia) {
-  if (lembrados_ == kLembrancas) return;
-  const std::size_t tamanho = Tamanho() - inicio;
-  if (copia != nullptr) rascunho_usado_ += tamanho;
-  lembrancas_[lembrados_++] = {chave, tamanho, copia};
-}
-
-std::u16string_view Medida::Copia(const ChavePeca& chave) const {
-  for (std::size_t i = 0; i < lembrados_; ++i) {
-    const Lembrado& l = lembrancas_[i];
-    if (l.chave == chave && l.copia != nullptr) return {l.copia, l.tamanho};
-  }
-  return {};
+void Medida::Lembrar(const ChavePeca& chave, std::size_t inicio) {
+  if (lembrados_ < kLembrancas) lembrancas_[lembrados_++] = {chave, Tamanho() - inicio};
 }
 
 bool Escrita::Repetir(const ChavePeca& chave) {
@@ -53,12 +42,7 @@ bool Escrita::Repetir(const ChavePeca& chave) {
       return true;
     }
   }
-  const std::u16string_view copia = medida_.Copia(chave);
-  if (copia.empty()) return false;
-  const std::size_t inicio = Tamanho();
-  Anexar(copia);
-  Lembrar(chave, inicio);
-  return true;
+  return false;
 }
 
 void Escrita::Lembrar(const ChavePeca& chave, std::size_t inicio) {

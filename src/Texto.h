@@ -29,10 +29,10 @@ class ETextoLongo final : public std::bad_alloc {
 };
 
 // A piece that the text already holds, made from the same inputs, may be
-// repeated by copying it: a query applies one key list to the same columns
-// in several branches. A piece is known by the addresses of its inputs,
-// which stay put while one text is composed; both passes remember the same
-// pieces in the same order.
+// repeated by copying it (or, counting, by adding its length): a query
+// applies one key list to the same columns in several branches. A piece is
+// known by the addresses of its inputs, which stay put while one text is
+// composed; both passes remember the same pieces in the same order.
 struct ChavePeca {
   const void* a;
   std::size_t tamanho_a;
@@ -151,12 +151,13 @@ class Cursor {
   char16_t* limite_;
 };
 
-// The counting pass. It also keeps a copy of each piece it remembers, while
-// the copies fit in kRascunho code units: the writing pass copies the first
-// occurrence from there, so a piece that fits is made once per composition.
+class ListasLidas;
+
+// The counting pass.
 class Medida {
  public:
-  Medida() = default;
+  // `listas`, when given, keeps the items of the key lists for both passes.
+  explicit Medida(ListasLidas* listas = nullptr) : listas_(listas) {}
   Medida(const Medida&) = delete;
   Medida& operator=(const Medida&) = delete;
 
@@ -175,44 +176,33 @@ class Medida {
   void Concluir(const Contador& trecho) { contador_ = trecho; }
 
   // Counts a remembered piece again and returns true, or returns false:
-  // then the piece is to be made, from Tamanho() `inicio` on, and remembered.
+  // then the piece is to be counted and remembered from where it started.
   bool Repetir(const ChavePeca& chave);
-  // Room for a copy of `maximo` code units, or null.
-  char16_t* Rascunho(std::size_t maximo) {
-    return maximo <= kRascunho - rascunho_usado_ ? rascunho_ + rascunho_usado_ : nullptr;
-  }
-  // Remembers what was counted since `inicio`; `copia`, when not null, holds
-  // it, in the room Rascunho() gave.
-  void Lembrar(const ChavePeca& chave, std::size_t inicio, const char16_t* copia);
+  void Lembrar(const ChavePeca& chave, std::size_t inicio);
 
-  // The copy of a remembered piece, empty when none was kept.
-  std::u16string_view Copia(const ChavePeca& chave) const;
+  ListasLidas* Listas() const { return listas_; }
 
  private:
   struct Lembrado {
     ChavePeca chave;
     std::size_t tamanho;
-    const char16_t* copia;
   };
   // A query holds at most a few distinct key-list filters.
   static constexpr std::size_t kLembrancas = 8;
-  static constexpr std::size_t kRascunho = 2048;
 
   Contador contador_{0};
+  ListasLidas* listas_;
   Lembrado lembrancas_[kLembrancas];
   std::size_t lembrados_ = 0;
-  std::size_t rascunho_usado_ = 0;
-  char16_t rascunho_[kRascunho];
 };
 
-// The writing pass, into storage of a known size: what its counting pass
-// measured, or the room of a copy the counting pass keeps. A piece that
-// would not fit is an internal error (std::logic_error), never a write
+// The writing pass, into storage of what its counting pass measured. A piece
+// that would not fit is an internal error (std::logic_error), never a write
 // beyond the storage.
 class Escrita {
  public:
   // Into `destino`, which holds what `medida`, the counting pass over the
-  // same pieces, measured; the pieces it kept are copied from there.
+  // same pieces, measured.
   Escrita(char16_t* destino, const Medida& medida)
       : inicio_(destino), cursor_(destino, destino + medida.Tamanho()), medida_(medida) {}
   Escrita(const Escrita&) = delete;
@@ -230,11 +220,13 @@ class Escrita {
   Cursor Trecho() const { return cursor_; }
   void Concluir(const Cursor& trecho) { cursor_ = trecho; }
 
-  // Appends a remembered piece (from this text, or the counting pass's
-  // copy) and returns true, or returns false: then the piece is to be made
-  // and remembered from where it started.
+  // Appends a remembered piece and returns true, or returns false: then the
+  // piece is to be made and remembered from where it started.
   bool Repetir(const ChavePeca& chave);
   void Lembrar(const ChavePeca& chave, std::size_t inicio);
+
+  // The counting pass's lists, or null.
+  ListasLidas* Listas() const { return medida_.Listas(); }
 
  private:
   struct Lembrado {

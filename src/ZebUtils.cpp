@@ -26,7 +26,7 @@ bool EhBaixa(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 }  // namespace
 
 LeitorLista::LeitorLista(std::u16string_view lista) : texto_(lista.substr(0, lista.find(u'\0'))) {
-  PularBrancosDaLista();
+  pos_ = PularBrancosDaLista(0);
 }
 
 // One step of the scanner: a character (a surrogate pair counting as one)
@@ -54,10 +54,9 @@ std::size_t LeitorLista::Passo(std::size_t pos) const {
   return pos;
 }
 
-void LeitorLista::PularBrancosDaLista() {
-  std::size_t p = pos_;
+std::size_t LeitorLista::PularBrancosDaLista(std::size_t p) const {
   while (p < texto_.size() && EhBrancoDaLista(texto_[p])) p = Passo(p);
-  pos_ = p;
+  return p;
 }
 
 bool LeitorLista::Proximo(ItemLista& item) {
@@ -66,33 +65,33 @@ bool LeitorLista::Proximo(ItemLista& item) {
     item = {};
     return true;
   }
-  if (pos_ >= texto_.size()) return false;
+  const std::size_t n = texto_.size();
+  std::size_t p = pos_;
+  if (p >= n) return false;
 
-  item = {};
-  if (texto_[pos_] == kAspas) {
+  if (texto_[p] == kAspas) {
     // A quoted item runs to the next quote that is not doubled, or to the end.
-    std::size_t inicio = pos_ + 1;
-    std::size_t i = inicio;
-    for (;;) {
-      std::size_t q = texto_.find(kAspas, i);
+    const std::size_t inicio = p + 1;
+    bool duplas = false;
+    for (std::size_t i = inicio;;) {
+      const std::size_t q = texto_.find(kAspas, i);
       if (q == std::u16string_view::npos) {
-        item.bruto = texto_.substr(inicio);
-        pos_ = texto_.size();
+        item = {texto_.substr(inicio), duplas};
+        p = n;
         break;
       }
-      if (q + 1 < texto_.size() && texto_[q + 1] == kAspas) {
-        item.aspas_duplas = true;
+      if (q + 1 < n && texto_[q + 1] == kAspas) {
+        duplas = true;
         i = q + 2;
         continue;
       }
-      item.bruto = texto_.substr(inicio, q - inicio);
-      pos_ = q + 1;
+      item = {texto_.substr(inicio, q - inicio), duplas};
+      p = q + 1;
       break;
     }
   } else {
-    std::size_t inicio = pos_;
-    std::size_t p = pos_;
-    while (p < texto_.size()) {
+    const std::size_t inicio = p;
+    while (p < n) {
       const char16_t c = texto_[p];
       if (EhBrancoDaLista(c) || c == kVirgula) break;
       // A mark or a surrogate is never a delimiter, so stepping onto one
@@ -100,29 +99,70 @@ bool LeitorLista::Proximo(ItemLista& item) {
       // over the whole character would.
       p = c < kPrimeiraMarcaMn ? p + 1 : Passo(p);
     }
-    pos_ = p;
-    item.bruto = texto_.substr(inicio, p - inicio);
+    item = {texto_.substr(inicio, p - inicio), false};
   }
 
-  PularBrancosDaLista();
-  if (pos_ < texto_.size() && texto_[pos_] == kVirgula) {
-    pos_ = Passo(pos_);
+  p = PularBrancosDaLista(p);
+  if (p < n && texto_[p] == kVirgula) {
+    p = Passo(p);
     // A comma that ends the text still closes an empty item behind it.
-    if (pos_ >= texto_.size()) item_vazio_final_ = true;
-    PularBrancosDaLista();
+    if (p >= n) item_vazio_final_ = true;
+    p = PularBrancosDaLista(p);
   }
+  pos_ = p;
   return true;
+}
+
+ListasLidas::Itens ListasLidas::Achar(std::u16string_view lista) const {
+  for (std::size_t i = 0; i < n_lidas_; ++i) {
+    const Lida& l = lidas_[i];
+    if (l.lista == lista.data() && l.tamanho == lista.size()) {
+      return {itens_ + l.primeiro, itens_ + l.fim, true};
+    }
+  }
+  return {};
+}
+
+ListasLidas::Itens ListasLidas::Ler(std::u16string_view lista) {
+  if (Itens lida = Achar(lista); lida.guardada) return lida;
+  if (n_lidas_ == kListas) return {};
+  const std::size_t primeiro = n_itens_;
+  LeitorLista leitor(lista);
+  for (ItemLista item; leitor.Proximo(item);) {
+    if (n_itens_ == kItens) {
+      // It does not fit: what was kept of it is dropped.
+      n_itens_ = primeiro;
+      return {};
+    }
+    itens_[n_itens_++] = {item.bruto.data(), item.bruto.size(), item.aspas_duplas};
+  }
+  lidas_[n_lidas_++] = {lista.data(), lista.size(), primeiro, n_itens_};
+  return {itens_ + primeiro, itens_ + n_itens_, true};
 }
 
 namespace {
 
-// The filter built from the list, item by item.
-template <class T>
-void AnexarFiltroNovo(T& texto, std::span<const std::u16string_view> colunas,
-                      std::u16string_view lista) {
-  LeitorLista leitor(lista);
+// The items of a list already read, one at a time, as LeitorLista gives them.
+class ItensLidos {
+ public:
+  explicit ItensLidos(const ListasLidas::Itens& itens) : p_(itens.primeiro), fim_(itens.fim) {}
+  bool Proximo(ItemLista& item) {
+    if (p_ == fim_) return false;
+    item = {{p_->inicio, p_->tamanho}, p_->aspas_duplas};
+    ++p_;
+    return true;
+  }
+
+ private:
+  const ListasLidas::Guardado* p_;
+  const ListasLidas::Guardado* fim_;
+};
+
+// The filter built from the items, one at a time (a LeitorLista or ItensLidos).
+template <class T, class Itens>
+void AnexarFiltroNovo(T& texto, std::span<const std::u16string_view> colunas, Itens itens) {
   ItemLista item;
-  if (!leitor.Proximo(item)) {
+  if (!itens.Proximo(item)) {
     // An or over no keys: false, and still a valid condition.
     texto.Anexar(u"((1 = 0))");
     return;
@@ -139,33 +179,22 @@ void AnexarFiltroNovo(T& texto, std::span<const std::u16string_view> colunas,
       }
       if (++k < colunas.size()) texto.Anexar(u" and ");
     });
-    if (!leitor.Proximo(item)) break;
+    if (!itens.Proximo(item)) break;
     texto.Anexar(u" ) or ( ");
   }
   texto.Anexar(u"))");
 }
 
-// At least the length of the filter of `lista` over `colunas`, cheap to know:
-// an item ends at a comma, a blank or a quote, so a list has at most one item
-// more than those; an item writes each column's name with " = ", " and "
-// between them and " ) or ( " after it, and its values together take at most
-// as many code units as it has for each column. Saturates at `teto`.
-std::size_t LimiteFiltro(std::span<const std::u16string_view> colunas, std::u16string_view lista,
-                         std::size_t teto) {
-  if (lista.size() > teto || colunas.size() > teto) return teto;
-  std::size_t por_item = 8 * colunas.size() + 3;
-  for (std::u16string_view c : colunas) {
-    if (c.size() > teto - por_item) return teto;
-    por_item += c.size();
+// The filter of `lista`, from its items kept in `listas` when it has them,
+// else read from the list.
+template <class T>
+void AnexarFiltroNovo(T& texto, std::span<const std::u16string_view> colunas,
+                      std::u16string_view lista, const ListasLidas::Itens& lida) {
+  if (lida.guardada) {
+    AnexarFiltroNovo(texto, colunas, ItensLidos(lida));
+  } else {
+    AnexarFiltroNovo(texto, colunas, LeitorLista(lista));
   }
-  const std::size_t itens =
-      1 + static_cast<std::size_t>(std::count_if(lista.begin(), lista.end(), [](char16_t c) {
-        return c == kVirgula || c == kAspas || EhBrancoDaLista(c);
-      }));
-  if (itens > (teto - 4) / por_item) return teto;
-  const std::size_t nomes = 4 + itens * por_item;
-  if (lista.size() > (teto - nomes) / colunas.size()) return teto;
-  return nomes + lista.size() * colunas.size();
 }
 
 ChavePeca Chave(std::span<const std::u16string_view> colunas, std::u16string_view lista) {
@@ -182,20 +211,12 @@ void AnexarFiltroChaves(Medida& texto, std::span<const std::u16string_view> colu
   const ChavePeca chave = Chave(colunas, lista);
   if (texto.Repetir(chave)) return;
   const std::size_t inicio = texto.Tamanho();
-  constexpr std::size_t kTeto = std::size_t{1} << 20;
-  const std::size_t limite = LimiteFiltro(colunas, lista, kTeto);
-  if (char16_t* rascunho = limite < kTeto ? texto.Rascunho(limite) : nullptr) {
-    Cursor copia(rascunho, rascunho + limite);
-    AnexarFiltroNovo(copia, colunas, lista);
-    texto.Anexar(
-        std::u16string_view(rascunho, static_cast<std::size_t>(copia.Posicao() - rascunho)));
-    texto.Lembrar(chave, inicio, rascunho);
-  } else {
-    Contador trecho = texto.Trecho();
-    AnexarFiltroNovo(trecho, colunas, lista);
-    texto.Concluir(trecho);
-    texto.Lembrar(chave, inicio, nullptr);
-  }
+  ListasLidas* listas = texto.Listas();
+  Contador trecho = texto.Trecho();
+  AnexarFiltroNovo(trecho, colunas, lista,
+                   listas != nullptr ? listas->Ler(lista) : ListasLidas::Itens{});
+  texto.Concluir(trecho);
+  texto.Lembrar(chave, inicio);
 }
 
 void AnexarFiltroChaves(Escrita& texto, std::span<const std::u16string_view> colunas,
@@ -203,8 +224,10 @@ void AnexarFiltroChaves(Escrita& texto, std::span<const std::u16string_view> col
   const ChavePeca chave = Chave(colunas, lista);
   if (texto.Repetir(chave)) return;
   const std::size_t inicio = texto.Tamanho();
+  const ListasLidas* listas = texto.Listas();
   Cursor trecho = texto.Trecho();
-  AnexarFiltroNovo(trecho, colunas, lista);
+  AnexarFiltroNovo(trecho, colunas, lista,
+                   listas != nullptr ? listas->Achar(lista) : ListasLidas::Itens{});
   texto.Concluir(trecho);
   texto.Lembrar(chave, inicio);
 }
@@ -229,7 +252,8 @@ std::vector<std::u16string> DividirListaChaves(std::u16string_view lista) {
 std::u16string MontarFiltroChaves(std::initializer_list<std::u16string_view> colunas,
                                   std::u16string_view lista) {
   std::span<const std::u16string_view> cols(colunas.begin(), colunas.size());
-  detalhe::Medida medida;
+  detalhe::ListasLidas listas;
+  detalhe::Medida medida(&listas);
   detalhe::AnexarFiltroChaves(medida, cols, lista);
   std::u16string resultado(medida.Tamanho(), u'\0');
   detalhe::Escrita escrita(resultado.data(), medida);

@@ -53,19 +53,60 @@ class LeitorLista {
 
  private:
   std::size_t Passo(std::size_t pos) const;
-  void PularBrancosDaLista();
+  std::size_t PularBrancosDaLista(std::size_t pos) const;
 
   std::u16string_view texto_;
   std::size_t pos_ = 0;
   bool item_vazio_final_ = false;
 };
 
+// The items of the lists one composition filters by, each list read once:
+// both passes make every filter of a list from its items. A list with more
+// items than fit is not kept, and each filter of it reads it again.
+class ListasLidas {
+ public:
+  ListasLidas() = default;
+  ListasLidas(const ListasLidas&) = delete;
+  ListasLidas& operator=(const ListasLidas&) = delete;
+
+  // An item as kept: trivial to construct, so that room for many costs
+  // nothing until it is used.
+  struct Guardado {
+    const char16_t* inicio;
+    std::size_t tamanho;
+    bool aspas_duplas;
+  };
+  // The items of `lista`, read now or before; empty, with `guardada`
+  // false, when they do not fit.
+  struct Itens {
+    const Guardado* primeiro = nullptr;
+    const Guardado* fim = nullptr;
+    bool guardada = false;
+  };
+  Itens Ler(std::u16string_view lista);
+  // The items of a list read before, or none.
+  Itens Achar(std::u16string_view lista) const;
+
+ private:
+  struct Lida {
+    const char16_t* lista;
+    std::size_t tamanho, primeiro, fim;
+  };
+  static constexpr std::size_t kListas = 4;
+  static constexpr std::size_t kItens = 64;
+
+  Lida lidas_[kListas];
+  std::size_t n_lidas_ = 0;
+  Guardado itens_[kItens];
+  std::size_t n_itens_ = 0;
+};
+
 // Appends the condition of MontarFiltroChaves for `lista` over `colunas`. A
 // text that already holds the condition for the same two views copies it
-// instead of reading the list again, so both must stay put and unchanged
-// while the text is composed (the branches' column constants and the
-// record's lists do). The counting pass keeps a copy of a short condition,
-// which the writing pass copies, so that a short list is read once.
+// instead of making it again, so both must stay put and unchanged while the
+// text is composed (the branches' column constants and the record's lists
+// do). The list is read once for both passes when the counting pass has a
+// ListasLidas.
 void AnexarFiltroChaves(Medida& texto, std::span<const std::u16string_view> colunas,
                         std::u16string_view lista);
 void AnexarFiltroChaves(Escrita& texto, std::span<const std::u16string_view> colunas,

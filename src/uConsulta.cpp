@@ -555,7 +555,8 @@ class DestinoString final : public DestinoTexto {
 
 // Measures, reserves the exact length once, then writes.
 void ComporEm(const ParametrosConsulta& par, DestinoTexto& destino) {
-  Medida medida;
+  ListasLidas listas;
+  Medida medida(&listas);
   Compor(par, medida);
   Escrita escrita(destino.Reservar(medida.Tamanho()), medida);
   Compor(par, escrita);
