@@ -84,6 +84,13 @@ class FluxoTexto {
 
   std::size_t Posicao(const Ch* p) const { return static_cast<std::size_t>(p - inicio_); }
 
+  // Takes the blanks the reader skips between tokens, as it would one by one.
+  void PularBrancos() {
+    const Ch* p = p_;
+    while (p != fim_ && (*p == u' ' || *p == u'\n' || *p == u'\r' || *p == u'\t')) ++p;
+    p_ = p;
+  }
+
  private:
   void Avancar(const Ch* p) {
     escritos_ += static_cast<std::size_t>(p - p_);
@@ -403,9 +410,23 @@ class ManipuladorRaiz {
     }
     return -1;
   }
-  // By their bytes: char_traits<char16_t> compares one code unit at a time.
+  // Eight bytes at a time, the first and the last words overlapping for a
+  // name of up to 32 code units (every field's): char_traits<char16_t>
+  // compares one code unit at a time, and the library's memcmp is a call.
   static bool Igual(std::u16string_view a, std::u16string_view b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n < 4 || n > 32) return std::memcmp(a.data(), b.data(), n * sizeof(char16_t)) == 0;
+    auto palavra = [](const char16_t* p) {
+      std::uint64_t w;
+      std::memcpy(&w, p, sizeof w);
+      return w;
+    };
+    auto diferem = [&](std::size_t i) { return palavra(a.data() + i) ^ palavra(b.data() + i); };
+    std::uint64_t d = diferem(0) | diferem(n - 4);
+    if (n > 8) d |= diferem(4) | diferem(n - 8);
+    if (n > 16) d |= diferem(8) | diferem(12) | diferem(n - 12) | diferem(n - 16);
+    return d == 0;
   }
 
   // The slot the value just read goes to, or null when it goes nowhere.
@@ -494,7 +515,7 @@ bool Ler(std::u16string_view texto, bool anotar_desconhecidos, LeituraJson& leit
   FluxoTexto fluxo(texto);
   ManipuladorRaiz<kIterativo> raiz(texto, anotar_desconhecidos, leitura, fluxo);
   const rapidjson::ParseResult resultado =
-      Analisar<kIterativo ? kModoIterativo : kModo>(leitor, fluxo, raiz);
+      Analisar < kIterativo ? kModoIterativo : kModo > (leitor, fluxo, raiz);
   if (!kIterativo && (raiz.Fundo() || resultado.IsError())) return false;
   if (resultado.IsError()) {
     // Members seen before the text turned out incomplete do not count.
