@@ -134,7 +134,18 @@ ListasLidas::Itens ListasLidas::Ler(std::u16string_view lista) {
       n_itens_ = primeiro;
       return {};
     }
-    itens_[n_itens_++] = {item.bruto.data(), item.bruto.size(), item.aspas_duplas};
+    Guardado& g = itens_[n_itens_++];
+    g.item = {item.bruto.data(), item.bruto.size()};
+    g.aspas_duplas = item.aspas_duplas;
+  }
+  // Only a list that fits has its values taken apart.
+  for (std::size_t i = primeiro; i < n_itens_; ++i) {
+    Guardado& g = itens_[i];
+    std::size_t k = 0;
+    PartesDaChave(std::u16string_view(g.item.inicio, g.item.tamanho), kPartes,
+                  [&](std::u16string_view parte) {
+                    g.partes[k++] = {parte.data(), parte.size()};
+                  });
   }
   lidas_[n_lidas_++] = {lista.data(), lista.size(), primeiro, n_itens_};
   return {itens_ + primeiro, itens_ + n_itens_, true};
@@ -142,44 +153,68 @@ ListasLidas::Itens ListasLidas::Ler(std::u16string_view lista) {
 
 namespace {
 
-// The items of a list already read, one at a time, as LeitorLista gives them.
+// The items of a list, one at a time, read from it.
+class ItensDaLista {
+ public:
+  explicit ItensDaLista(std::u16string_view lista) : leitor_(lista) {}
+  bool Proximo() { return leitor_.Proximo(item_); }
+  bool AspasDuplas() const { return item_.aspas_duplas; }
+  // Calls parte(valor) with the item's value for each of `colunas` columns.
+  template <class Parte>
+  void Partes(std::size_t colunas, Parte&& parte) const {
+    PartesDaChave(item_.bruto, colunas, parte);
+  }
+
+ private:
+  LeitorLista leitor_;
+  ItemLista item_;
+};
+
+// The items of a list already read, one at a time, with their values kept.
 class ItensLidos {
  public:
   explicit ItensLidos(const ListasLidas::Itens& itens) : p_(itens.primeiro), fim_(itens.fim) {}
-  bool Proximo(ItemLista& item) {
-    if (p_ == fim_) return false;
-    item = {{p_->inicio, p_->tamanho}, p_->aspas_duplas};
-    ++p_;
-    return true;
+  bool Proximo() { return (atual_ = p_) != fim_ && (++p_, true); }
+  bool AspasDuplas() const { return atual_->aspas_duplas; }
+  template <class Parte>
+  void Partes(std::size_t colunas, Parte&& parte) const {
+    if (colunas <= ListasLidas::kPartes) {
+      for (std::size_t k = 0; k < colunas; ++k) {
+        parte(std::u16string_view(atual_->partes[k].inicio, atual_->partes[k].tamanho));
+      }
+    } else {
+      PartesDaChave(std::u16string_view(atual_->item.inicio, atual_->item.tamanho), colunas, parte);
+    }
   }
 
  private:
   const ListasLidas::Guardado* p_;
   const ListasLidas::Guardado* fim_;
+  const ListasLidas::Guardado* atual_ = nullptr;
 };
 
-// The filter built from the items, one at a time (a LeitorLista or ItensLidos).
+// The filter built from the items, one at a time (ItensDaLista or ItensLidos).
 template <class T, class Itens>
 void AnexarFiltroNovo(T& texto, std::span<const std::u16string_view> colunas, Itens itens) {
-  ItemLista item;
-  if (!itens.Proximo(item)) {
+  if (!itens.Proximo()) {
     // An or over no keys: false, and still a valid condition.
     texto.Anexar(u"((1 = 0))");
     return;
   }
   texto.Anexar(u"((");
   for (;;) {
+    const bool aspas_duplas = itens.AspasDuplas();
     std::size_t k = 0;
-    PartesDaChave(item.bruto, colunas.size(), [&](std::u16string_view valor) {
+    itens.Partes(colunas.size(), [&](std::u16string_view valor) {
       texto.Anexar(colunas[k], u" = ");
-      if (item.aspas_duplas) {
+      if (aspas_duplas) {
         SemAspasDuplas(valor, [&texto](std::u16string_view p) { texto.Anexar(p); });
       } else {
         texto.Anexar(valor);
       }
       if (++k < colunas.size()) texto.Anexar(u" and ");
     });
-    if (!itens.Proximo(item)) break;
+    if (!itens.Proximo()) break;
     texto.Anexar(u" ) or ( ");
   }
   texto.Anexar(u"))");
@@ -193,7 +228,7 @@ void AnexarFiltroNovo(T& texto, std::span<const std::u16string_view> colunas,
   if (lida.guardada) {
     AnexarFiltroNovo(texto, colunas, ItensLidos(lida));
   } else {
-    AnexarFiltroNovo(texto, colunas, LeitorLista(lista));
+    AnexarFiltroNovo(texto, colunas, ItensDaLista(lista));
   }
 }
 

@@ -69,12 +69,18 @@ class ListasLidas {
   ListasLidas(const ListasLidas&) = delete;
   ListasLidas& operator=(const ListasLidas&) = delete;
 
-  // An item as kept: trivial to construct, so that room for many costs
-  // nothing until it is used.
-  struct Guardado {
+  // An item as kept, with the values PartesDaChave gives its first kPartes
+  // columns (a filter of fewer columns takes the first of them): trivial to
+  // construct, so that room for many costs nothing until it is used.
+  static constexpr std::size_t kPartes = 3;
+  struct Trecho {
     const char16_t* inicio;
     std::size_t tamanho;
+  };
+  struct Guardado {
+    Trecho item;
     bool aspas_duplas;
+    Trecho partes[kPartes];
   };
   // The items of `lista`, read now or before; empty, with `guardada`
   // false, when they do not fit.
