@@ -129,10 +129,11 @@ class Cursor {
   // compiler cannot make it one of constant size again.
   static void CopiarLonga(char16_t* destino, const char16_t* origem, std::size_t n);
   // A copy of a length known only now: pieces of a few code units (column
-  // names, key parts) in a few moves, without a call.
+  // names, key parts) in a few moves, without a call; longer ones by the
+  // library.
   static void CopiarCurta(char16_t* destino, const char16_t* origem, std::size_t n) {
     if (n > 16) {
-      CopiarLonga(destino, origem, n);
+      std::memcpy(destino, origem, n * sizeof(char16_t));
     } else if (n >= 8) {
       std::memcpy(destino, origem, 16);
       std::memcpy(destino + n - 8, origem + n - 8, 16);
