@@ -2,10 +2,14 @@
 # git archive) and that of the source tree RAIZ, each by its own CMake files
 # with its names renamed (Renomes.cmake), and the driver over both.
 #   cmake -DRAIZ=<source tree> -DREV=<revision> -DSAIDA=<build folder>
-#         [-DOTIMIZACAO="-O2 -DNDEBUG"] [-DJOBS=8] -P Construir.cmake
-# Ends with the line QVCONSULTA_PAREADO_PROGRAMA=<the driver's path>, under
-# SAIDA. Nothing lands in the source tree. Exits with status 3, before building anything,
-# when REV is no commit of RAIZ's repository (a tree without its history).
+#         [-DOTIMIZACAO="-O2 -DNDEBUG"] [-DJOBS=8] [-DOPCOES_NOVO=<-D options>]
+#         -P Construir.cmake
+# OPCOES_NOVO, a list, configures the build of RAIZ besides (e.g.
+# -DQVCONSULTA_JSON_VARREDURA=OFF). The compilers are those of CC and CXX
+# when set. Ends with the line QVCONSULTA_PAREADO_PROGRAMA=<the driver's
+# path>, under SAIDA; the driver with the two builds linked the other way
+# round is beside it, its name ending in _invertido. Nothing lands in the
+# source tree.
 foreach(_v RAIZ REV SAIDA)
   if(NOT DEFINED ${_v})
     message(FATAL_ERROR "${_v} is not set")
@@ -19,16 +23,11 @@ if(NOT DEFINED JOBS)
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/Renomes.cmake)
 
-find_program(_git git)
-if(NOT _git)
-  message("git not found")
-  cmake_language(EXIT 3)
-endif()
+find_program(_git git REQUIRED)
 execute_process(COMMAND ${_git} -C ${RAIZ} rev-parse --verify --quiet "${REV}^{commit}"
   OUTPUT_VARIABLE _commit OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _estado)
 if(NOT _estado EQUAL 0)
-  message("${REV} is no commit of the repository of ${RAIZ}")
-  cmake_language(EXIT 3)
+  message(FATAL_ERROR "${REV} is no commit of the repository of ${RAIZ}")
 endif()
 string(SUBSTRING ${_commit} 0 12 _curto)
 
@@ -55,6 +54,12 @@ endif()
 # The builds share the optimisation, the compilers and the generator; the
 # build of the source tree is kept and built again incrementally.
 string(MAKE_C_IDENTIFIER "${OTIMIZACAO}" _sufixo)
+set(_sufixo_novo ${_sufixo})
+if(OPCOES_NOVO)
+  string(MD5 _opcoes "${OPCOES_NOVO}")
+  string(SUBSTRING ${_opcoes} 0 8 _opcoes)
+  string(APPEND _sufixo_novo "-${_opcoes}")
+endif()
 set(_comum -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release
   "-DCMAKE_CXX_FLAGS_RELEASE=${OTIMIZACAO}" "-DCMAKE_C_FLAGS_RELEASE=${OTIMIZACAO}")
 foreach(_v CC CXX)
@@ -68,16 +73,16 @@ function(construir_variante variante fonte construcao)
   list(JOIN _renomes " " _renomes)
   executar(${CMAKE_COMMAND} -S ${fonte} -B ${construcao} ${_comum}
     "-DCMAKE_CXX_FLAGS=${_renomes}" -DQVCONSULTA_BUILD_TESTS=OFF -DQVCONSULTA_BUILD_TOOLS=OFF
-    -DQVCONSULTA_BUILD_BENCHMARKS=OFF)
+    -DQVCONSULTA_BUILD_BENCHMARKS=OFF ${ARGN})
   executar(${CMAKE_COMMAND} --build ${construcao} --target qvconsulta_core qvconsulta_borda
     -j ${JOBS})
 endfunction()
 set(_antiga ${SAIDA}/antigo-${_curto}-${_sufixo})
-set(_nova ${SAIDA}/novo-${_sufixo})
+set(_nova ${SAIDA}/novo-${_sufixo_novo})
 construir_variante(antigo ${_fonte_antiga} ${_antiga})
-construir_variante(novo ${RAIZ} ${_nova})
+construir_variante(novo ${RAIZ} ${_nova} ${OPCOES_NOVO})
 
-set(_programa ${SAIDA}/programa-${_curto}-${_sufixo})
+set(_programa ${SAIDA}/programa-${_curto}-${_sufixo_novo})
 executar(${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR} -B ${_programa} ${_comum}
   -DQVCONSULTA_PAREADO_ANTIGO_FONTE=${_fonte_antiga}
   -DQVCONSULTA_PAREADO_ANTIGO_CONSTRUCAO=${_antiga}
