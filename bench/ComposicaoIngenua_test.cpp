@@ -41,6 +41,24 @@ TEST(ComposicaoIngenua, WritesTheLibrarysQueryForEveryBenchmarkedAndGoldenCase) 
   }
 }
 
+// The composition keeps the items of short lists for both passes (up to 64
+// items over the three lists): lists about that size, plain and quoted, each
+// applied to the branches' several sets of columns.
+TEST(ComposicaoIngenua, WritesTheLibrarysQueryForListsAroundWhatIsKept) {
+  const TConsultaGeralPar mensal = TConsultaGeralPar::FromJson(CasosChamada()[1].json);
+  for (std::size_t n : {1u, 21u, 22u, 63u, 64u, 65u}) {
+    for (int consiste : {0, 1}) {
+      TConsultaGeralPar par = mensal;
+      par.ConsiderarRevenda = consiste;
+      par.EmpresaRevenda = ListaChaves(n);
+      par.Departamento = ListaChavesAspas(n);
+      par.Times = ListaChaves(n) + u",1.2.3.4.5";
+      SCOPED_TRACE(std::to_string(n) + " keys, ConsiderarRevenda " + std::to_string(consiste));
+      EXPECT_EQ(ParaUtf8(ComporConsultaIngenua(par)), ParaUtf8(ComporConsulta(par)));
+    }
+  }
+}
+
 TEST(MontarFiltroChavesIngenuo, WritesTheLibrarysFilterForEveryList) {
   const std::u16string listas[] = {u"1.2,3.4",
                                    u"1.2, 3.4",
@@ -58,13 +76,18 @@ TEST(MontarFiltroChavesIngenuo, WritesTheLibrarysFilterForEveryList) {
                                    u"'A'.'B'",
                                    u"\t1.2\r\n3.4",
                                    std::u16string(u"1.2\0,3.4", 8),
+                                   ListaChaves(64),
+                                   ListaChaves(65),
+                                   ListaChavesAspas(65),
                                    ListaChaves(1000),
                                    ListaChavesAspas(1000)};
   for (const std::u16string& lista : listas) {
     SCOPED_TRACE(ParaUtf8(lista.substr(0, 60)));
     for (std::initializer_list<std::u16string_view> colunas :
          {std::initializer_list<std::u16string_view>{u"FMC.EMPRESA", u"FMC.REVENDA"},
-          std::initializer_list<std::u16string_view>{u"A", u"B", u"C"}}) {
+          std::initializer_list<std::u16string_view>{u"A", u"B", u"C"},
+          std::initializer_list<std::u16string_view>{u"X"},
+          std::initializer_list<std::u16string_view>{u"A", u"B", u"C", u"D", u"E"}}) {
       EXPECT_EQ(ParaUtf8(MontarFiltroChavesIngenuo(colunas, lista)),
                 ParaUtf8(MontarFiltroChaves(colunas, lista)));
     }

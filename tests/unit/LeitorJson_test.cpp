@@ -1,0 +1,184 @@
+// The JSON reader's findings: where each member's value stands, what a
+// string's view points into, and which parser's account of an error counts.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "qvconsulta/interno/MapeamentoJson.h"
+#include "qvconsulta/uClassesCompartilhadas.h"
+#include "support/Texto.h"
+
+namespace qvconsulta {
+namespace {
+
+using detalhe::LeituraJson;
+using detalhe::MapeamentoJson;
+using detalhe::ValorJson;
+using teste::U8;
+using Tipo = ValorJson::Tipo;
+
+constexpr std::size_t Indice(std::u16string_view nome) {
+  std::size_t i = 0;
+  while (kNomesCampos[i] != nome) ++i;
+  return i;
+}
+constexpr std::size_t kPeriodo = Indice(u"Periodo");
+static_assert(kNomesCampos[kPeriodo + 1] == u"Periodo2" &&
+              kNomesCampos[kPeriodo + 2] == u"Periodo3");
+
+std::u16string Aninhado(std::size_t niveis, std::u16string_view meio) {
+  return std::u16string(niveis, u'[') + std::u16string(meio) + std::u16string(niveis, u']');
+}
+
+struct ValorCase {
+  std::u16string valor;  // as the text writes it
+  Tipo tipo;
+};
+
+// A value's span is its text, whatever stands around it (blanks, comments, a
+// trailing comma) and whichever parser reads it: the recursive one up to 16
+// levels, the iterative one deeper, and the iterative one again for a text
+// the recursive one finds in error.
+TEST(LerJson, EachValueSpansItsOwnText) {
+  const ValorCase casos[] = {
+      {u"12", Tipo::Natural},
+      {u"-0.5e3", Tipo::Real},
+      {u"-7", Tipo::Inteiro},
+      {u"true", Tipo::Verdadeiro},
+      {u"false", Tipo::Falso},
+      {u"null", Tipo::Nulo},
+      {u"\"a\\\"b\"", Tipo::Texto},
+      {u"\"\"", Tipo::Texto},
+      {u"{\"x\": [1, 2,], \"y\": {},}", Tipo::Objeto},
+      {u"[ {}, [], ]", Tipo::Lista},
+      {u"[{\"a\":[{}]}]", Tipo::Lista},
+      {Aninhado(15, u"1"), Tipo::Lista},
+      {Aninhado(16, u"1"), Tipo::Lista},
+      {Aninhado(100, u""), Tipo::Lista},
+  };
+  for (const ValorCase& c : casos) {
+    for (std::u16string_view antes : {u"", u" /* a ] } */ ", u"\n// x\n\t"}) {
+      for (std::u16string_view depois : {u"}", u" ,}", u"/**/}"}) {
+        const std::u16string texto =
+            u"{\"Periodo\":" + std::u16string(antes) + c.valor + std::u16string(depois) + u" [";
+        SCOPED_TRACE(U8(texto));
+        const MapeamentoJson m(texto);
+        const LeituraJson& l = m.Leitura();
+        ASSERT_EQ(l.raiz, RaizParametros::Objeto);
+        const ValorJson& v = l.membros[kPeriodo];
+        EXPECT_EQ(v.tipo, c.tipo);
+        EXPECT_EQ(U8(std::u16string_view(texto).substr(v.inicio, v.fim - v.inicio)), U8(c.valor));
+        EXPECT_EQ(l.consumido, texto.size() - 2);
+        EXPECT_EQ(l.resto, texto.size() - 1);
+      }
+    }
+  }
+}
+
+// The members of the Integer and Boolean fields, all 0, so that the mapping
+// goes on to the text fields.
+std::u16string Numericos() {
+  std::u16string membros;
+  for (std::size_t i = 0; i < kNumeroCampos; ++i) {
+    if (kTiposCampos[i] != TipoCampo::Texto)
+      membros += u"\"" + std::u16string(kNomesCampos[i]) + u"\": 0, ";
+  }
+  return membros;
+}
+
+TEST(LerJson, AStringWithoutEscapesIsAViewIntoTheText) {
+  const std::u16string texto =
+      u"{" + Numericos() +
+      u"\"Periodo\": \"'2024-03-01' and '2024-03-31'\", \"Periodo2\": \"a\\tb\", "
+      u"\"Periodo3\": \"\\u0041\"}";
+  const MapeamentoJson m(texto);
+  const LeituraJson& l = m.Leitura();
+  const std::u16string_view simples = l.membros[kPeriodo].texto;
+  EXPECT_EQ(U8(simples), "'2024-03-01' and '2024-03-31'");
+  EXPECT_EQ(simples.data(), texto.data() + texto.find(u"'2024"));
+  // Decoded into the reading's own storage, both at once, neither moved by
+  // the other.
+  EXPECT_EQ(U8(l.membros[kPeriodo + 1].texto), "a\tb");
+  EXPECT_EQ(U8(l.membros[kPeriodo + 2].texto), "A");
+  for (std::size_t i : {kPeriodo + 1, kPeriodo + 2}) {
+    const char16_t* p = l.membros[i].texto.data();
+    EXPECT_TRUE(p >= l.proprio.data() && p < l.proprio.data() + l.proprio.size()) << i;
+  }
+  EXPECT_EQ(m.Parametros().Periodo.data(), simples.data());
+}
+
+// Every text field given a number, or a string with escapes, at once: each
+// keeps its own text while the others are written.
+TEST(MapeamentoJson, EveryTextFieldHoldsItsNumberOrItsDecodedString) {
+  std::u16string numeros = u"{", escapados = u"{";
+  TConsultaGeralPar com_numeros, com_escapes;
+  std::size_t i = 0;
+  VisitarCampos(com_numeros, [&](std::u16string_view nome, auto& campo) {
+    const std::u16string n = u"\"" + std::u16string(nome) + u"\": ";
+    if (numeros.size() > 1) {
+      numeros += u", ";
+      escapados += u", ";
+    }
+    numeros += n;
+    escapados += n;
+    if constexpr (std::is_same_v<std::decay_t<decltype(campo)>, std::u16string>) {
+      const std::u16string d = u"-12345678901234567" + std::u16string(1, u'0' + i % 10);
+      numeros += d;
+      campo = d;
+      escapados += u"\"x\\u00e9\\\"" + std::u16string(i, u'y') + u"\"";
+    } else {
+      numeros += u"1";
+      escapados += u"1";
+      campo = 1;
+    }
+    ++i;
+  });
+  numeros += u"}";
+  escapados += u"}";
+  i = 0;
+  com_escapes = com_numeros;
+  VisitarCampos(com_escapes, [&](std::u16string_view, auto& campo) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(campo)>, std::u16string>) {
+      campo = u"x\u00e9\"" + std::u16string(i, u'y');
+    }
+    ++i;
+  });
+  const MapeamentoJson m(numeros);
+  EXPECT_EQ(m.CamposMapeados(), kNumeroCampos);
+  EXPECT_EQ(detalhe::Copia(m.Parametros()), com_numeros);
+  EXPECT_EQ(TConsultaGeralPar::FromJson(escapados), com_escapes);
+}
+
+struct ErroCase {
+  std::u16string texto;
+  std::size_t posicao;
+  const char* motivo;
+};
+
+// What the iterative parser says, which the recursive one would say
+// otherwise for some texts (a text that starts with a closing bracket).
+TEST(LerJson, AnErrorIsTheIterativeParsersAccount) {
+  const ErroCase casos[] = {
+      {u"]", 0, "The document is empty."},
+      {u"  }x", 2, "The document is empty."},
+      {u"{\"Periodo\" 1}", 11, "Missing a colon after a name of object member."},
+      {u"{\"Periodo\": " + std::u16string(30, u'[') + u"1 2", 44,
+       "Missing a comma or ']' after an array element."},
+      {u"[1,,]", 3, "Invalid value."},
+  };
+  for (const ErroCase& c : casos) {
+    SCOPED_TRACE(U8(c.texto));
+    const MapeamentoJson m(c.texto);
+    const LeituraJson& l = m.Leitura();
+    EXPECT_EQ(l.raiz, RaizParametros::Nenhuma);
+    EXPECT_EQ(l.posicao_erro, c.posicao);
+    EXPECT_STREQ(l.motivo_erro, c.motivo);
+    EXPECT_EQ(l.membros[kPeriodo].tipo, Tipo::Ausente);
+  }
+}
+
+}  // namespace
+}  // namespace qvconsulta
