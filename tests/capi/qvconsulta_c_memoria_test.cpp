@@ -158,8 +158,9 @@ TEST(QvConsultaC, EveryFailedAllocationIsAStatusAndLeavesNothingAllocated) {
         }
         ASSERT_EQ(estado, QVCONSULTA_SEM_MEMORIA) << "allocation " << k;
       }
-      // At least the text's copy, the reader's stack and the result failed in turn.
-      EXPECT_GT(k, 3);
+      // At least the text's copy and the result failed in turn (the reader's
+      // stack starts in storage of its own).
+      EXPECT_GT(k, 2);
     }
   }
 }

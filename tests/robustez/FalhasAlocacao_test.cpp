@@ -46,7 +46,10 @@ std::vector<std::u16string> Textos() {
   return textos;
 }
 
-void RecusarCadaAlocacao(const std::function<std::u16string()>& chamada) {
+// `aloca`: the call allocates at least once for every text (a mapping may
+// not: short texts are views, and the reader's stack starts in storage of
+// its own).
+void RecusarCadaAlocacao(const std::function<std::u16string()>& chamada, bool aloca = true) {
   teste::RecusarAlocacao(0, false);
   const std::u16string referencia = chamada();
   for (bool dai_em_diante : {false, true}) {
@@ -72,7 +75,9 @@ void RecusarCadaAlocacao(const std::function<std::u16string()>& chamada) {
       EXPECT_EQ(detalhe::ValoresJsonVivos(), 0);
       if (recusadas == 0) {
         EXPECT_TRUE(concluiu && igual);
-        EXPECT_GT(k, 1) << "the call allocates nothing";
+        if (aloca) {
+          EXPECT_GT(k, 1) << "the call allocates nothing";
+        }
         break;
       }
       EXPECT_TRUE(lancou) << "an allocation was refused and the call still returned";
@@ -91,7 +96,7 @@ TEST(FalhaDeAlocacao, MappingAndKeyFiltersReleaseEverythingOnEveryRefusal) {
   int com_lista = 0;
   for (const std::u16string& texto : Textos()) {
     SCOPED_TRACE("text: " + U8(texto.substr(0, 100)));
-    RecusarCadaAlocacao([&texto] { return TConsultaGeralPar::FromJson(texto).Periodo; });
+    RecusarCadaAlocacao([&texto] { return TConsultaGeralPar::FromJson(texto).Periodo; }, false);
     const TConsultaGeralPar par = TConsultaGeralPar::FromJson(texto);
     if (par.EmpresaRevenda.empty()) continue;
     ++com_lista;
