@@ -47,10 +47,12 @@ class FalhasNoModulo : public ::testing::Test {
 
   // Runs the loop for every case and way of passing texts. `falhar(k, sempre)`
   // arms the refusal (k = 0 disarms it); `vivas()` counts what else the
-  // refused allocator holds.
+  // refused allocator holds; `aloca`: every call allocates from it, else
+  // some call does.
   template <class Falhar, class Vivas>
-  void RecusarCadaAlocacao(Falhar falhar, Vivas vivas) {
+  void RecusarCadaAlocacao(Falhar falhar, Vivas vivas, bool aloca) {
     const long blocos_antes = mm_.BlocosVivos();
+    long recusadas = 0;
     for (const Golden& caso : casos_) {
       for (const bool constante : {false, true}) {
         for (const int anterior : {0, 1, 2}) {  // null, counted, constant
@@ -61,17 +63,19 @@ class FalhasNoModulo : public ::testing::Test {
                           : anterior == 1 ? "counted"
                                           : "constant") +
                          (dai_em_diante ? ", refused from the k-th on" : ", k-th refused"));
-            Laco(caso, constante, anterior, dai_em_diante, falhar, vivas);
+            Laco(caso, constante, anterior, dai_em_diante, falhar, vivas, aloca, recusadas);
           }
         }
       }
     }
     EXPECT_EQ(mm_.BlocosVivos(), blocos_antes);
+    EXPECT_GT(recusadas, 0) << "no call allocated";
   }
 
+  // Adds to `recusadas` the calls that failed before the one that went through.
   template <class Falhar, class Vivas>
   void Laco(const Golden& caso, bool constante, int anterior, bool dai_em_diante, Falhar falhar,
-            Vivas vivas) {
+            Vivas vivas, bool aloca, long& recusadas) {
     const TextoProprio parametros_constantes(caso.json);
     char16_t* parametros_contados = constante ? nullptr : NovoTexto(mm_, caso.json);
     const char16_t* parametros =
@@ -117,8 +121,11 @@ class FalhasNoModulo : public ::testing::Test {
       EXPECT_EQ(mm_.BlocosVivos(), blocos);
       EXPECT_EQ(vivas(), outras);
     }
-    EXPECT_GT(k, 1) << "no allocation was refused";
+    if (aloca) {
+      EXPECT_GT(k, 1) << "no allocation was refused";
+    }
     Soltar(mm_, parametros_contados);
+    recusadas += k - 1;
   }
 
   Biblioteca borlndmm_{QVCONSULTA_BORLNDMM};
@@ -130,15 +137,17 @@ class FalhasNoModulo : public ::testing::Test {
 
 TEST_F(FalhasNoModulo, EveryGoldenSetSurvivesEveryRefusedBorlndmmAllocation) {
   RecusarCadaAlocacao([this](long k, bool sempre) { mm_.FalharAlocacao(k, sempre ? 1 : 0); },
-                      [] { return 0L; });
+                      [] { return 0L; }, true);
 }
 
 TEST_F(FalhasNoModulo, EveryGoldenSetSurvivesEveryFailedCoreAllocation) {
 #ifdef _WIN32
   GTEST_SKIP() << "the DLL carries its own C++ run-time: its operator new is not the host's";
 #else
+  // The core may allocate nothing for a text (short texts are views, the
+  // reader's stack starts in storage of its own).
   RecusarCadaAlocacao([](long k, bool sempre) { falha_alocacao::Falhar(k, sempre); },
-                      [] { return falha_alocacao::Vivas(); });
+                      [] { return falha_alocacao::Vivas(); }, false);
 #endif
 }
 
