@@ -401,7 +401,7 @@ class ManipuladorRaiz {
   // The field named `nome`, or -1. Parameter texts mostly give the fields in
   // their order, so the one after the last found is tried first.
   int IndiceCampo(std::u16string_view nome) const {
-    const std::size_t seguinte = static_cast<std::size_t>(ultimo_ + 1);
+    const std::size_t seguinte = static_cast<std::size_t>(ultimo_) + 1;
     if (seguinte < kNumeroCampos && Igual(kNomesCampos[seguinte], nome)) {
       return static_cast<int>(seguinte);
     }

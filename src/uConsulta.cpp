@@ -519,8 +519,9 @@ struct Montagem {
 
 template <class T>
 constexpr Montagem<T> kMontagens[] = {
-#define QVCONSULTA_MONTAGEM(enumerador, rotina, letra, inclusao, texto) \
-  {rotina<T>, Incluido<IndiceInclusao(Descritor(Ramo::enumerador).campo)>},
+#define QVCONSULTA_MONTAGEM(enumerador, rotina, letra, inclusao, texto)              \
+  {[](const P& par, T& t, std::u16string_view origem) { (rotina)(par, t, origem); }, \
+   Incluido<IndiceInclusao(Descritor(Ramo::enumerador).campo)>},
     QVCONSULTA_RAMOS(QVCONSULTA_MONTAGEM)
 #undef QVCONSULTA_MONTAGEM
 };

@@ -19,6 +19,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -149,7 +150,7 @@ using Operacao = void (Preparado::*)(std::size_t);
 // One operation on one case: each round's time per call in each build.
 struct Serie {
   std::string operacao, caso;
-  std::vector<double> ns[2];
+  std::array<std::vector<double>, 2> ns;
   std::vector<double> razoes;  // new / old
 };
 
