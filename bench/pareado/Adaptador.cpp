@@ -203,6 +203,9 @@ const Operacoes& QVCONSULTA_PAREADO_OPERACOES() {
       .diagnostico = Diagnostico,
       .consulta = Consulta,
       .exportada = Exportada,
+      .mapeados = [](std::u16string_view json) -> std::size_t {
+        return detalhe::MapeamentoJson(json).CamposMapeados();
+      },
   };
   return operacoes;
 }

@@ -1,6 +1,5 @@
 // The texts the paired driver times, from the benchmark cases (bench/Casos.cpp),
 // made by the new build.
-#include <iterator>
 #include <optional>
 
 #include "Casos.h"
@@ -83,8 +82,15 @@ std::vector<std::pair<std::string, std::u16string>> CasosPareados() {
   return casos;
 }
 
-std::vector<std::u16string> NomesCampos() {
-  return {std::begin(kNomesCampos), std::end(kNomesCampos)};
+std::vector<Campo> Campos() {
+  std::vector<Campo> campos;
+  for (std::size_t i = 0; i < kNumeroCampos; ++i) {
+    campos.push_back({std::u16string(kNomesCampos[i]), kTiposCampos[i] == TipoCampo::Inteiro ? 'i'
+                                                       : kTiposCampos[i] == TipoCampo::Booleano
+                                                           ? 'b'
+                                                           : 't'});
+  }
+  return campos;
 }
 
 bool DeUtf8(std::string_view bytes, std::u16string& texto) {

@@ -98,20 +98,38 @@ void Mutar(std::u16string& t, std::mt19937_64& a) {
 
 class Gerador {
  public:
-  Gerador(const std::vector<std::u16string>& campos, std::mt19937_64& a) : campos_(campos), a_(a) {}
+  Gerador(const std::vector<Campo>& campos, std::mt19937_64& a) : campos_(campos), a_(a) {}
 
   std::u16string Objeto() {
     t_.clear();
     Branco();
     t_ += u'{';
-    const std::size_t membros = Ate(Chance(0.8, a_) ? 26 : 40, a_);
-    for (std::size_t i = 0; i < membros; ++i) {
-      if (i != 0) Separador(u',');
+    std::size_t membros = 0;
+    auto membro = [&](const Campo* campo) {
+      if (membros++ != 0) Separador(u',');
       Branco();
-      Nome();
+      if (campo != nullptr) {
+        Texto(campo->nome, false);
+      } else {
+        Nome();
+      }
       Separador(u':');
       Branco();
-      Valor(0);
+      if (campo != nullptr && Chance(0.95, a_)) {
+        Convertivel(campo->tipo);
+      } else {
+        Valor(0);
+      }
+    };
+    if (Chance(0.5, a_)) {
+      for (const Campo& c : campos_) {
+        if (Chance(0.03, a_)) membro(nullptr);
+        membro(&c);
+        if (Chance(0.03, a_)) membro(&c);
+      }
+    } else {
+      const std::size_t n = Ate(Chance(0.8, a_) ? 26 : 40, a_);
+      for (std::size_t i = 0; i < n; ++i) membro(nullptr);
     }
     if (membros != 0 && Chance(0.2, a_)) Separador(u',');
     Branco();
@@ -134,7 +152,7 @@ class Gerador {
   }
 
   void Nome() {
-    std::u16string nome = Algum(campos_, a_);
+    std::u16string nome = Algum(campos_, a_).nome;
     const std::size_t escolha = Ate(19, a_);
     if (escolha == 0 && !nome.empty()) {
       // Another letter case.
@@ -189,6 +207,45 @@ class Gerador {
     }
     if (estranho && Chance(0.02, a_)) t_ += Chance(0.5, a_) ? u"\\x" : u"\\ud800";
     t_ += u'"';
+  }
+
+  // A value the field of kind `tipo` takes: a whole number or a boolean,
+  // written as such or as a string that reads as one; for a text field a
+  // string (a key list at times), now and then a number or a boolean.
+  void Convertivel(char tipo) {
+    static constexpr std::array<std::u16string_view, 12> kInteiros = {
+        u"0",  u"1",          u"-1",          u"7",          u"12",     u"2147483647",
+        u"-0", u"2147483648", u"-2147483648", u"4294967297", u"\"12\"", u"\" 7\""};
+    static constexpr std::array<std::u16string_view, 8> kBooleanos = {
+        u"true", u"false", u"0", u"1", u"\"true\"", u"\"1\"", u"2", u"-3"};
+    switch (tipo) {
+      case 'i': t_ += Algum(kInteiros, a_); break;
+      case 'b': t_ += Algum(kBooleanos, a_); break;
+      default:
+        if (Chance(0.08, a_)) {
+          t_ += Chance(0.5, a_) ? Algum(kInteiros, a_) : Algum(kBooleanos, a_);
+        } else {
+          Texto(Chance(0.3, a_) ? ListaDeChaves() : Conteudo(), true);
+        }
+        break;
+    }
+  }
+
+  // Up to 80 keys, plain, dotted and quoted, between commas and blanks.
+  std::u16string ListaDeChaves() {
+    static constexpr std::array<std::u16string_view, 10> kChaves = {
+        u"1.1",         u"12.34",     u"1.2.10",    u"7",       u"",
+        u"\"A\"\".1\"", u"\"a b,c\"", u"1.2.3.4.5", u"'X'.'Y'", u"9\u0301.1"};
+    static constexpr std::array<std::u16string_view, 5> kSeparadores = {u",", u", ", u" ", u",,",
+                                                                        u" , "};
+    std::u16string s;
+    const std::size_t n = Ate(80, a_);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i != 0) s += Algum(kSeparadores, a_);
+      s += Algum(kChaves, a_);
+    }
+    if (Chance(0.1, a_)) s += u',';
+    return s;
   }
 
   std::u16string Conteudo() {
@@ -296,7 +353,7 @@ class Gerador {
     }
   }
 
-  const std::vector<std::u16string>& campos_;
+  const std::vector<Campo>& campos_;
   std::mt19937_64& a_;
   std::u16string t_;
 };
@@ -361,8 +418,8 @@ void Mutacoes(const std::vector<std::u16string>& sementes, std::size_t por_semen
   }
 }
 
-void Geradas(std::size_t quantos, const std::vector<std::u16string>& campos,
-             std::mt19937_64& aleatorio, const Receptor& receber) {
+void Geradas(std::size_t quantos, const std::vector<Campo>& campos, std::mt19937_64& aleatorio,
+             const Receptor& receber) {
   Gerador gerador(campos, aleatorio);
   for (std::size_t i = 0; i < quantos; ++i) receber("generated", gerador.Objeto());
 }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Operacoes.h"
+
 namespace pareado {
 
 // Receives each text with the name of the set it belongs to.
@@ -34,15 +36,16 @@ void Aninhados(std::size_t maximo, const Receptor& receber);
 void Mutacoes(const std::vector<std::u16string>& sementes, std::size_t por_semente,
               std::mt19937_64& aleatorio, const Receptor& receber);
 
-// `quantos` parameter objects: field names, near misses and other names,
-// given twice at times; values of every kind, numbers at the edges of the
-// conversions, strings with every escape, surrogate pairs escaped and raw,
-// unpaired surrogates, and strings that read as numbers; comments, blanks,
-// trailing commas, nested values; now and then cut short or followed by
-// more text.
-// `campos` are the record's field names.
-void Geradas(std::size_t quantos, const std::vector<std::u16string>& campos,
-             std::mt19937_64& aleatorio, const Receptor& receber);
+// `quantos` parameter objects. Half give the fields in their order, mostly
+// with values that convert, now and then a member twice or one of no field
+// between them; the others any members: field names, near misses and other
+// names, given twice at times. Values of every kind, numbers at the edges of
+// the conversions, strings with every escape, surrogate pairs escaped and
+// raw, unpaired surrogates, strings that read as numbers, key lists of up to
+// 80 keys; comments, blanks, trailing commas, nested values; now and then
+// cut short or followed by more text.
+void Geradas(std::size_t quantos, const std::vector<Campo>& campos, std::mt19937_64& aleatorio,
+             const Receptor& receber);
 
 }  // namespace pareado
 

@@ -43,6 +43,8 @@ struct Operacoes {
   std::u16string (*consulta)(std::u16string_view json);
   // The query through the export, for a host's parameter string.
   std::u16string (*exportada)(std::u16string_view json);
+  // The fields the mapping filled, counted from the first.
+  std::size_t (*mapeados)(std::u16string_view json);
 };
 
 // The two builds, from their adapters.
@@ -52,8 +54,13 @@ const Operacoes& OperacoesNovo();
 // The texts timed: the benchmark cases and a few more, by name. Made by the
 // new build (it reads the golden files).
 std::vector<std::pair<std::string, std::u16string>> CasosPareados();
-// The record's field names, in their order, by the new build.
-std::vector<std::u16string> NomesCampos();
+// The record's fields, in their order, by the new build: the name and the
+// kind, 'i' (integer), 'b' (boolean) or 't' (text).
+struct Campo {
+  std::u16string nome;
+  char tipo;
+};
+std::vector<Campo> Campos();
 // Strict UTF-8 to UTF-16 by the new build; false when `bytes` is not UTF-8.
 bool DeUtf8(std::string_view bytes, std::u16string& texto);
 

@@ -384,6 +384,7 @@ class Comparacao {
   void operator()(std::string_view conjunto, std::u16string_view texto) {
     ++textos_[std::string(conjunto)];
     unidades_ += texto.size();
+    if (builds_[1]->mapeados(texto) == campos_) ++completos_;
     for (bool anotar : {false, true}) {
       Comparar(
           conjunto, anotar ? "mapping with unknown names" : "mapping", texto,
@@ -407,6 +408,7 @@ class Comparacao {
     }
     std::printf("%-10s %9zu texts, %zu code units, %zu comparisons, %zu differ\n", "all", total,
                 unidades_, comparacoes_, diferencas_);
+    std::printf("%zu texts map every field\n", completos_);
     return diferencas_ == 0 ? 0 : 1;
   }
 
@@ -436,7 +438,8 @@ class Comparacao {
   const Operacoes* builds_[2] = {&OperacoesAntigo(), &OperacoesNovo()};
   bool diagnostico_;
   std::map<std::string, std::size_t> textos_;
-  std::size_t unidades_ = 0, comparacoes_ = 0, diferencas_ = 0;
+  std::size_t campos_ = Campos().size();
+  std::size_t unidades_ = 0, comparacoes_ = 0, diferencas_ = 0, completos_ = 0;
 };
 
 int Diferencial(const Opcoes& o) {
@@ -449,7 +452,7 @@ int Diferencial(const Opcoes& o) {
   Aninhados(o.aninhamento, receber);
   std::mt19937_64 aleatorio(o.semente);
   Mutacoes(sementes, o.mutacoes, aleatorio, receber);
-  Geradas(o.geradas, NomesCampos(), aleatorio, receber);
+  Geradas(o.geradas, Campos(), aleatorio, receber);
   std::printf("seed %llu\n", static_cast<unsigned long long>(o.semente));
   return comparar.Relatar();
 }
