@@ -597,14 +597,14 @@ bool UsaFormaDB2(const TConsultaGeralPar& par) { return detalhe::FormaDB2(detalh
 std::u16string ComporRamo(const TConsultaGeralPar& par, Ramo ramo) {
   const detalhe::ParametrosConsulta vista = detalhe::Vista(par);
   const auto i = static_cast<std::size_t>(ramo);
-  const detalhe::Montagem& m = detalhe::kMontagens[i];
-  if (!m.incluido(vista)) return {};
-  detalhe::Texto medida;
-  m.montar(vista, medida, detalhe::Origem(i));
+  if (!detalhe::kMontagens<detalhe::Medida>[i].incluido(vista)) return {};
+  detalhe::ListasLidas listas;
+  detalhe::Medida medida(&listas);
+  detalhe::kMontagens<detalhe::Medida>[i].montar(vista, medida, detalhe::Origem(i));
   std::u16string s(medida.Tamanho(), u'\0');
-  detalhe::Texto escrita(s.data());
-  m.montar(vista, escrita, detalhe::Origem(i));
-  assert(escrita.Tamanho() == s.size());
+  detalhe::Escrita escrita(s.data(), medida);
+  detalhe::kMontagens<detalhe::Escrita>[i].montar(vista, escrita, detalhe::Origem(i));
+  detalhe::Concluir(escrita, medida);
   return s;
 }
 
