@@ -5,8 +5,8 @@
 #
 #   bench/pareado.sh [--cpu N] [--jobs N] [REV] [-- DRIVER OPTIONS]
 #
-# REV defaults to 765f409. Everything is built under build/pareado/; nothing
-# is committed or written in the source tree. Options after -- go to the
+# REV defaults to the revision in bench/pareado/BASE. Everything is built
+# under build/pareado/; nothing is committed or written in the source tree. Options after -- go to the
 # driver, e.g. `-- --rodadas 300 --casos mensal` or, for the differential
 # run, `-- --diferencial fuzz/corpus tests/jsontestsuite tests/golden`.
 # Each of the two programs (bench/pareado/CMakeLists.txt: each build linked
@@ -15,7 +15,7 @@
 set -eu
 
 raiz=$(cd "$(dirname "$0")/.." && pwd)
-rev=765f409
+rev=$(cat "$raiz/bench/pareado/BASE")
 cpu=${QVCONSULTA_PAREADO_CPU:-2}
 jobs=8
 while [ $# -gt 0 ]; do

@@ -1,8 +1,8 @@
 # The paired driver in the test suite: built against REV as Construir.cmake
 # builds it, it runs the differential run over the corpora (the diagnosis
 # left out: its findings grow with the project, the mapping and the query
-# stay), then a few rounds of timing to show that it runs; no timing is
-# checked.
+# stay), then two rounds of timing, whose table must hold a row with two
+# times and a ratio for each operation on each case; no figure is judged.
 #   cmake -DRAIZ=<source tree> -DREV=<revision> -DSAIDA=<build folder> -DJOBS=<n>
 #         [-DOPCOES_NOVO=<-D options>] -P Teste.cmake
 execute_process(COMMAND ${CMAKE_COMMAND} -DRAIZ=${RAIZ} -DREV=${REV} -DSAIDA=${SAIDA}
@@ -22,8 +22,18 @@ execute_process(COMMAND ${_programa} --diferencial --sem-diagnostico --mutacoes 
 if(NOT _estado EQUAL 0)
   message(FATAL_ERROR "the two builds differ (status ${_estado})")
 endif()
-execute_process(COMMAND ${_programa} --rodadas 2 --alvo-ms 0.2 --casos sem_flags,mensal
-  RESULT_VARIABLE _estado)
+set(_casos sem_flags mensal)
+string(JOIN "," _lista ${_casos})
+execute_process(COMMAND ${_programa} --rodadas 2 --alvo-ms 0.2 --casos ${_lista}
+  RESULT_VARIABLE _estado OUTPUT_VARIABLE _tabela ERROR_VARIABLE _tabela)
 if(NOT _estado EQUAL 0)
-  message(FATAL_ERROR "the timing run failed (status ${_estado})")
+  message(FATAL_ERROR "the timing run failed (status ${_estado}):\n${_tabela}")
 endif()
+set(_numero "[0-9]+\\.[0-9]+")
+foreach(_operacao Mapeamento Composicao Exportada)
+  foreach(_caso IN LISTS _casos)
+    if(NOT _tabela MATCHES "\n${_operacao} +${_caso} +2 +${_numero} +${_numero} +${_numero}")
+      message(FATAL_ERROR "no row for ${_operacao} on ${_caso} in the timing table:\n${_tabela}")
+    endif()
+  endforeach()
+endforeach()
