@@ -35,6 +35,7 @@
 #include "Casos.h"
 #include "ComposicaoIngenua.h"
 #include "ContagemAlocacoes.h"
+#include "DestinoFixo.h"
 #include "Explicacao.h"
 #include "Hospedeiro.h"
 #include "LimiteCopia.h"
@@ -110,22 +111,6 @@ class Alocacoes {
   std::int64_t pico_ = 0;
   ContagemAlocacoes antes_;
   long blocos_antes_ = 0;
-};
-
-// Storage the composition writes into, kept across calls.
-class DestinoFixo final : public DestinoTexto {
- public:
-  explicit DestinoFixo(std::size_t capacidade) : memoria_(capacidade) {}
-  char16_t* Reservar(std::size_t comprimento) override {
-    if (comprimento > memoria_.size()) throw std::length_error("DestinoFixo");
-    comprimento_ = comprimento;
-    return memoria_.data();
-  }
-  std::u16string_view Vista() const { return {memoria_.data(), comprimento_}; }
-
- private:
-  std::vector<char16_t> memoria_;
-  std::size_t comprimento_ = 0;
 };
 
 // The query through the export, for a host's parameter string.

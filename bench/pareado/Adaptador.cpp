@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "DestinoFixo.h"
 #include "Hospedeiro.h"
 #include "Operacoes.h"
 #include "QvConsulta.h"
@@ -21,21 +22,7 @@
 namespace {
 
 using namespace qvconsulta;
-
-// Storage the composition writes into, kept across calls.
-class DestinoFixo final : public DestinoTexto {
- public:
-  char16_t* Reservar(std::size_t comprimento) override {
-    if (comprimento > memoria_.size()) memoria_.resize(comprimento);
-    comprimento_ = comprimento;
-    return memoria_.data();
-  }
-  std::u16string_view Vista() const { return {memoria_.data(), comprimento_}; }
-
- private:
-  std::vector<char16_t> memoria_;
-  std::size_t comprimento_ = 0;
-};
+using bancada::DestinoFixo;
 
 // A host's parameter string and result variable; each call frees the
 // previous result when it stores the new one, as a host calling again does.
