@@ -12,6 +12,18 @@
 
 namespace qvconsulta::bancada {
 
+// Built against a version without DestinoAjustavel (the paired driver's
+// base), it takes the exact length instead.
+#ifdef QVCONSULTA_DESTINO_AJUSTAVEL
+class DestinoFixo final : public DestinoAjustavel {
+ public:
+  explicit DestinoFixo(std::size_t capacidade = 0) : memoria_(capacidade) {}
+  char16_t* Reservar(std::size_t capacidade) override {
+    if (capacidade > memoria_.size()) memoria_.resize(capacidade);
+    return memoria_.data();
+  }
+  void Ajustar(std::size_t comprimento) override { comprimento_ = comprimento; }
+#else
 class DestinoFixo final : public DestinoTexto {
  public:
   explicit DestinoFixo(std::size_t capacidade = 0) : memoria_(capacidade) {}
@@ -20,6 +32,7 @@ class DestinoFixo final : public DestinoTexto {
     comprimento_ = comprimento;
     return memoria_.data();
   }
+#endif
   std::u16string_view Vista() const { return {memoria_.data(), comprimento_}; }
 
  private:

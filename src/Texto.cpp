@@ -49,7 +49,8 @@ void Escrita::Lembrar(const ChavePeca& chave, std::size_t inicio) {
   if (lembrados_ < kLembrancas) lembrancas_[lembrados_++] = {chave, inicio, Tamanho() - inicio};
 }
 
-void Cursor::Transbordar() {
+void Cursor::Transbordar() const {
+  if (primeira_) throw ETextoNaoCabe();
   throw std::logic_error("Internal error: the composition wrote more than it measured");
 }
 

@@ -1,6 +1,8 @@
-// The text under composition. Every composition runs twice over the same
-// code: first with no storage, only counting code units (Medida), then
-// writing into a buffer of exactly that size (Escrita). So the pieces stand
+// The text under composition. A composition runs over the same code either
+// twice, first with no storage, only counting code units (Medida), then
+// writing into a buffer of exactly that size (Escrita), or, into storage
+// that can be cut to the length, once, writing into room of a first size
+// and counting only when the text turns out longer. So the pieces stand
 // once, in order, and a call allocates its text once. The code that makes
 // the pieces is a template over the two, so that each pass compiles to what
 // it does: additions for the one, copies for the other.
@@ -27,6 +29,10 @@ class ETextoLongo final : public std::bad_alloc {
     return "Out of memory: a text would be longer than this build can hold";
   }
 };
+
+// A text written into room of a first size did not fit: it is to be
+// counted and written again. Thrown and caught inside the composition only.
+struct ETextoNaoCabe {};
 
 // A piece that the text already holds, made from the same inputs, may be
 // repeated by copying it (or, counting, by adding its length): a query
@@ -77,13 +83,16 @@ class Contador {
 };
 
 // Pieces written from `inicio` on, up to `limite`: a piece that would not fit
-// is an internal error (std::logic_error), never a write beyond. Held in a
+// is never written beyond; it ends a text written into room of a first size
+// (`primeira`) with ETextoNaoCabe, and is an internal error (std::logic_error)
+// in room of a measured size. Held in a
 // local while a stretch of pieces is written in one go, its cursor stays in a
 // register: the copies may write any memory as far as the compiler knows,
 // and a cursor in memory would be stored and loaded again around each one.
 class Cursor {
  public:
-  Cursor(char16_t* inicio, char16_t* limite) : cursor_(inicio), limite_(limite) {}
+  Cursor(char16_t* inicio, char16_t* limite, bool primeira = false)
+      : cursor_(inicio), limite_(limite), primeira_(primeira) {}
 
   // Appends the pieces one after the other, with nothing between them.
   template <class... Pecas>
@@ -122,7 +131,7 @@ class Cursor {
   void Reservar(std::size_t n) const {
     if (n > static_cast<std::size_t>(limite_ - cursor_)) Transbordar();
   }
-  [[noreturn]] static void Transbordar();
+  [[noreturn]] void Transbordar() const;
 
   static constexpr std::size_t kCopiaEmLinha = 256;
   // A copy of `n` code units through the library, out of line so that the
@@ -150,6 +159,7 @@ class Cursor {
 
   char16_t* cursor_;
   char16_t* limite_;
+  bool primeira_;
 };
 
 class ListasLidas;
@@ -197,15 +207,19 @@ class Medida {
   std::size_t lembrados_ = 0;
 };
 
-// The writing pass, into storage of what its counting pass measured. A piece
-// that would not fit is an internal error (std::logic_error), never a write
-// beyond the storage.
+// The writing pass, into storage of what its counting pass measured, or into
+// room of a first size. A piece that would not fit is never written beyond
+// the storage (see Cursor).
 class Escrita {
  public:
   // Into `destino`, which holds what `medida`, the counting pass over the
   // same pieces, measured.
   Escrita(char16_t* destino, const Medida& medida)
-      : inicio_(destino), cursor_(destino, destino + medida.Tamanho()), medida_(medida) {}
+      : inicio_(destino), cursor_(destino, destino + medida.Tamanho()), listas_(medida.Listas()) {}
+  // Into `destino`, room for `capacidade` code units, with `listas` keeping
+  // the key lists it reads.
+  Escrita(char16_t* destino, std::size_t capacidade, ListasLidas& listas)
+      : inicio_(destino), cursor_(destino, destino + capacidade, true), listas_(&listas) {}
   Escrita(const Escrita&) = delete;
   Escrita& operator=(const Escrita&) = delete;
 
@@ -226,8 +240,8 @@ class Escrita {
   bool Repetir(const ChavePeca& chave);
   void Lembrar(const ChavePeca& chave, std::size_t inicio);
 
-  // The counting pass's lists, or null.
-  ListasLidas* Listas() const { return medida_.Listas(); }
+  // The key lists read for this text, or null.
+  ListasLidas* Listas() const { return listas_; }
 
  private:
   struct Lembrado {
@@ -239,7 +253,7 @@ class Escrita {
 
   char16_t* inicio_;
   Cursor cursor_;
-  const Medida& medida_;
+  ListasLidas* listas_;
   Lembrado lembrancas_[kLembrancas];
   std::size_t lembrados_ = 0;
 };

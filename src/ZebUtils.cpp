@@ -113,25 +113,28 @@ bool LeitorLista::Proximo(ItemLista& item) {
   return true;
 }
 
-ListasLidas::Itens ListasLidas::Achar(std::u16string_view lista) const {
+const ListasLidas::Lida* ListasLidas::Achar(std::u16string_view lista) const {
   for (std::size_t i = 0; i < n_lidas_; ++i) {
     const Lida& l = lidas_[i];
-    if (l.lista == lista.data() && l.tamanho == lista.size()) {
-      return {itens_ + l.primeiro, itens_ + l.fim, true};
-    }
+    if (l.lista == lista.data() && l.tamanho == lista.size()) return &l;
   }
-  return {};
+  return nullptr;
 }
 
 ListasLidas::Itens ListasLidas::Ler(std::u16string_view lista) {
-  if (Itens lida = Achar(lista); lida.guardada) return lida;
+  if (const Lida* l = Achar(lista)) {
+    if (!l->guardada) return {};
+    return {itens_ + l->primeiro, itens_ + l->fim, true};
+  }
   if (n_lidas_ == kListas) return {};
   const std::size_t primeiro = n_itens_;
   LeitorLista leitor(lista);
   for (ItemLista item; leitor.Proximo(item);) {
     if (n_itens_ == kItens) {
-      // It does not fit: what was kept of it is dropped.
+      // It does not fit: what was kept of it is dropped, and the list is
+      // known as one to read again for each filter.
       n_itens_ = primeiro;
+      lidas_[n_lidas_++] = {lista.data(), lista.size(), primeiro, primeiro, false};
       return {};
     }
     Guardado& g = itens_[n_itens_++];
@@ -147,7 +150,7 @@ ListasLidas::Itens ListasLidas::Ler(std::u16string_view lista) {
                     g.partes[k++] = {parte.data(), parte.size()};
                   });
   }
-  lidas_[n_lidas_++] = {lista.data(), lista.size(), primeiro, n_itens_};
+  lidas_[n_lidas_++] = {lista.data(), lista.size(), primeiro, n_itens_, true};
   return {itens_ + primeiro, itens_ + n_itens_, true};
 }
 
@@ -259,10 +262,10 @@ void AnexarFiltroChaves(Escrita& texto, std::span<const std::u16string_view> col
   const ChavePeca chave = Chave(colunas, lista);
   if (texto.Repetir(chave)) return;
   const std::size_t inicio = texto.Tamanho();
-  const ListasLidas* listas = texto.Listas();
+  ListasLidas* listas = texto.Listas();
   Cursor trecho = texto.Trecho();
   AnexarFiltroNovo(trecho, colunas, lista,
-                   listas != nullptr ? listas->Achar(lista) : ListasLidas::Itens{});
+                   listas != nullptr ? listas->Ler(lista) : ListasLidas::Itens{});
   texto.Concluir(trecho);
   texto.Lembrar(chave, inicio);
 }

@@ -61,7 +61,7 @@ class LeitorLista {
 };
 
 // The items of the lists one composition filters by, each list read once:
-// both passes make every filter of a list from its items. A list with more
+// every pass makes every filter of a list from its items. A list with more
 // items than fit is not kept, and each filter of it reads it again.
 class ListasLidas {
  public:
@@ -90,14 +90,16 @@ class ListasLidas {
     bool guardada = false;
   };
   Itens Ler(std::u16string_view lista);
-  // The items of a list read before, or none.
-  Itens Achar(std::u16string_view lista) const;
 
  private:
   struct Lida {
     const char16_t* lista;
     std::size_t tamanho, primeiro, fim;
+    bool guardada;
   };
+  // The list as read before, or null.
+  const Lida* Achar(std::u16string_view lista) const;
+
   static constexpr std::size_t kListas = 4;
   static constexpr std::size_t kItens = 64;
 
@@ -111,8 +113,7 @@ class ListasLidas {
 // text that already holds the condition for the same two views copies it
 // instead of making it again, so both must stay put and unchanged while the
 // text is composed (the branches' column constants and the record's lists
-// do). The list is read once for both passes when the counting pass has a
-// ListasLidas.
+// do). The list is read once for every pass when the text has a ListasLidas.
 void AnexarFiltroChaves(Medida& texto, std::span<const std::u16string_view> colunas,
                         std::u16string_view lista);
 void AnexarFiltroChaves(Escrita& texto, std::span<const std::u16string_view> colunas,

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <span>
 #include <tuple>
+#include <type_traits>
 
 #include "Texto.h"
 #include "ZebUtils_interno.h"
@@ -555,13 +556,64 @@ class DestinoString final : public DestinoTexto {
 };
 
 // Measures, reserves the exact length once, then writes.
-void ComporEm(const ParametrosConsulta& par, DestinoTexto& destino) {
-  ListasLidas listas;
+// Counted first, then written into the storage of that length that
+// `reservar` gives.
+template <class Reservar>
+void ComporMedido(const ParametrosConsulta& par, ListasLidas& listas, Reservar&& reservar) {
   Medida medida(&listas);
   Compor(par, medida);
-  Escrita escrita(destino.Reservar(medida.Tamanho()), medida);
+  Escrita escrita(reservar(medida.Tamanho()), medida);
   Compor(par, escrita);
   Concluir(escrita, medida);
+}
+
+void ComporEm(const ParametrosConsulta& par, DestinoTexto& destino) {
+  ListasLidas listas;
+  ComporMedido(par, listas, [&destino](std::size_t n) { return destino.Reservar(n); });
+}
+
+// Room for the query of every branch with short texts (some 18,000 code
+// units) and key lists of some dozens of keys.
+constexpr std::size_t kPrimeiraCapacidade = 32768;
+
+// Whether the record's texts are short enough for its query to fit the
+// first room as a rule: a query repeats a text some times, and writes a key
+// list's keys some tens of times over (each with its column names, in
+// several branches), so the longest texts it takes are a sixty-fourth of it.
+bool TextosCurtos(const P& par) {
+  constexpr std::size_t kLimite = kPrimeiraCapacidade / 64;
+  std::size_t soma = 0;
+  bool curtos = true;
+  VisitarCampos(par, [&](std::u16string_view, const auto& valor) {
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(valor)>, std::u16string_view>) {
+      if (valor.size() > kLimite - soma) curtos = false;
+      if (curtos) soma += valor.size();
+    }
+  });
+  return curtos;
+}
+
+// Written once into room of a first size when the texts are short, since
+// counting costs a fifth of a composition; a longer text, or one that turns
+// out longer, is counted and written into storage of its length.
+void ComporEm(const ParametrosConsulta& par, DestinoAjustavel& destino) {
+  ListasLidas listas;
+  if (TextosCurtos(par)) {
+    try {
+      Escrita escrita(destino.Reservar(kPrimeiraCapacidade), kPrimeiraCapacidade, listas);
+      Compor(par, escrita);
+      destino.Ajustar(escrita.Tamanho());
+      return;
+    } catch (const ETextoNaoCabe&) {
+      // Longer than the first room: counted below, with the lists read so far.
+    }
+  }
+  std::size_t comprimento = 0;
+  ComporMedido(par, listas, [&](std::size_t n) {
+    comprimento = n;
+    return destino.Reservar(n);
+  });
+  destino.Ajustar(comprimento);
 }
 
 }  // namespace
@@ -573,6 +625,15 @@ void ConsultaExecutivaGeral(std::u16string_view parametros, DestinoTexto& destin
 }
 
 void ComporConsulta(const TConsultaGeralPar& par, DestinoTexto& destino) {
+  detalhe::ComporEm(detalhe::Vista(par), destino);
+}
+
+void ConsultaExecutivaGeral(std::u16string_view parametros, DestinoAjustavel& destino) {
+  detalhe::MapeamentoJson mapeamento(parametros);
+  detalhe::ComporEm(mapeamento.Parametros(), destino);
+}
+
+void ComporConsulta(const TConsultaGeralPar& par, DestinoAjustavel& destino) {
   detalhe::ComporEm(detalhe::Vista(par), destino);
 }
 

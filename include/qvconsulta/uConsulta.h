@@ -106,6 +106,32 @@ class DestinoTexto {
 void ConsultaExecutivaGeral(std::u16string_view parametros, DestinoTexto& destino);
 void ComporConsulta(const TConsultaGeralPar& par, DestinoTexto& destino);
 
+/// Defined where DestinoAjustavel is, for code built against several versions.
+#define QVCONSULTA_DESTINO_AJUSTAVEL 1
+
+/// Where a composition writes its text in one pass, for callers whose storage
+/// can be cut to the text's length (the module boundary's strings): about a
+/// fifth faster than a DestinoTexto, which is told the exact length first.
+/// Reservar is called first with a capacity of the composition's choosing
+/// (some tens of thousands of code units) and, when the text turns out
+/// longer, once more with its exact length, what was written before being
+/// discarded; then Ajustar is called once with the text's length, no more
+/// than the last capacity (no terminator is written). Each must return or
+/// keep room for that many code units or throw; the exception passes to the
+/// composition's caller.
+class DestinoAjustavel {
+ public:
+  virtual char16_t* Reservar(std::size_t capacidade) = 0;
+  virtual void Ajustar(std::size_t comprimento) = 0;
+
+ protected:
+  ~DestinoAjustavel() = default;
+};
+
+/// ConsultaExecutivaGeral and ComporConsulta writing into `destino`.
+void ConsultaExecutivaGeral(std::u16string_view parametros, DestinoAjustavel& destino);
+void ComporConsulta(const TConsultaGeralPar& par, DestinoAjustavel& destino);
+
 }  // namespace qvconsulta
 
 #endif  // QVCONSULTA_UCONSULTA_H_

@@ -105,6 +105,13 @@ void* ObterMemoria(std::size_t tamanho) {
   return bloco;
 }
 
+void* RedimensionarMemoria(void* bloco, std::size_t tamanho) {
+  if (tamanho > static_cast<std::size_t>(INTPTR_MAX)) throw ESemMemoria();
+  void* novo = gerenciador.ReallocMem(bloco, static_cast<std::intptr_t>(tamanho));
+  if (novo == nullptr) throw ESemMemoria();
+  return novo;
+}
+
 void LiberarMemoria(void* bloco) {
   if (gerenciador.FreeMem(bloco) != 0) throw EPonteiroInvalido();
 }

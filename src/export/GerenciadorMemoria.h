@@ -50,6 +50,9 @@ void DesinstalarGerenciador();
 // ESemMemoria (a std::bad_alloc), so it passes to the caller like any other
 // exhaustion of memory.
 void* ObterMemoria(std::size_t tamanho);
+// Resizes a block of ObterMemoria's, which may move; throws ESemMemoria,
+// the block left as it was, when the manager refuses.
+void* RedimensionarMemoria(void* bloco, std::size_t tamanho);
 // Hands a block back; throws EPonteiroInvalido when the manager refuses it.
 void LiberarMemoria(void* bloco);
 // As LiberarMemoria, for destructors: a refusal cannot be reported there.

@@ -22,14 +22,18 @@
 namespace qvconsulta::borda {
 namespace {
 
-// The core writes the query into the block this reserves; the block is owned
-// here until it is handed over.
-class DestinoBorda final : public DestinoTexto {
+// The core writes the query into the block this reserves, resized when the
+// composition asks for more room; the block is owned here until it is handed
+// over. A text shorter than its room keeps the block as it is: cutting it
+// could make the host's memory manager move it, which costs more than the
+// room it gives back.
+class DestinoBorda final : public DestinoAjustavel {
  public:
-  char16_t* Reservar(std::size_t comprimento) override {
-    texto_ = TextoBorda::Novo(comprimento);
-    return comprimento == 0 ? &sem_caracteres_ : texto_.Caracteres();
+  char16_t* Reservar(std::size_t capacidade) override {
+    texto_.Redimensionar(capacidade);
+    return capacidade == 0 ? &sem_caracteres_ : texto_.Caracteres();
   }
+  void Ajustar(std::size_t comprimento) override { texto_.Encurtar(comprimento); }
 
   TextoBorda Entregar() noexcept { return std::move(texto_); }
 

@@ -61,23 +61,53 @@ TextoBorda TextoBorda::Referenciar(const char16_t* texto) noexcept {
   return TextoBorda(const_cast<char16_t*>(texto));
 }
 
-TextoBorda TextoBorda::Novo(std::size_t comprimento) {
-  if (comprimento == 0) return TextoBorda();
-  // The length field is 32 bits signed, and the block size must fit too.
+namespace {
+
+// The size of the block of a string of `comprimento` code units. The length
+// field is 32 bits signed, and the block size must fit too.
+std::size_t TamanhoBloco(std::size_t comprimento) {
   constexpr std::size_t kMaximo =
       (static_cast<std::size_t>(INTPTR_MAX) - sizeof(CabecalhoTexto)) / sizeof(char16_t) - 1;
   if (comprimento > static_cast<std::size_t>(INT32_MAX) || comprimento > kMaximo) {
     throw ESemMemoria("Out of memory: the text would be longer than a string can hold");
   }
-  void* bloco = ObterMemoria(sizeof(CabecalhoTexto) + (comprimento + 1) * sizeof(char16_t));
-  auto* cabecalho = new (bloco) CabecalhoTexto{};
-  cabecalho->pagina_codigo = kPaginaUtf16;
-  cabecalho->tamanho_elemento = kTamanhoElemento;
-  cabecalho->contagem = 1;
+  return sizeof(CabecalhoTexto) + (comprimento + 1) * sizeof(char16_t);
+}
+
+// Sets the length in a block's header and the terminator; the characters.
+char16_t* FixarComprimento(CabecalhoTexto* cabecalho, std::size_t comprimento) noexcept {
   cabecalho->comprimento = static_cast<std::int32_t>(comprimento);
   auto* caracteres = reinterpret_cast<char16_t*>(cabecalho + 1);
   caracteres[comprimento] = u'\0';
-  return TextoBorda(caracteres);
+  return caracteres;
+}
+
+}  // namespace
+
+TextoBorda TextoBorda::Novo(std::size_t comprimento) {
+  if (comprimento == 0) return TextoBorda();
+  auto* cabecalho = new (ObterMemoria(TamanhoBloco(comprimento))) CabecalhoTexto{};
+  cabecalho->pagina_codigo = kPaginaUtf16;
+  cabecalho->tamanho_elemento = kTamanhoElemento;
+  cabecalho->contagem = 1;
+  return TextoBorda(FixarComprimento(cabecalho, comprimento));
+}
+
+void TextoBorda::Redimensionar(std::size_t comprimento) {
+  if (texto_ == nullptr || comprimento == 0) {
+    *this = Novo(comprimento);
+    return;
+  }
+  void* bloco = RedimensionarMemoria(Cabecalho(texto_), TamanhoBloco(comprimento));
+  texto_ = FixarComprimento(static_cast<CabecalhoTexto*>(bloco), comprimento);
+}
+
+void TextoBorda::Encurtar(std::size_t comprimento) noexcept {
+  if (comprimento == 0) {
+    *this = TextoBorda();
+    return;
+  }
+  texto_ = FixarComprimento(Cabecalho(texto_), comprimento);
 }
 
 TextoBorda::TextoBorda(TextoBorda&& outro) noexcept

@@ -65,6 +65,15 @@ class TextoBorda {
   // gives the empty string (no block). Throws ESemMemoria when the memory
   // manager refuses, or when the length does not fit the layout.
   static TextoBorda Novo(std::size_t comprimento);
+  // Makes this string, the empty one or a block made by Novo and held only
+  // here, `comprimento` code units long, as Novo does, keeping the code
+  // units it had up to the shorter length: the memory manager resizes the
+  // block, which may move. Throws as Novo does, the string left as it was.
+  void Redimensionar(std::size_t comprimento);
+  // Makes a block made by Novo or Redimensionar and held only here
+  // `comprimento` code units long, no more than it is: the length and the
+  // terminator are set, the block stays as it is.
+  void Encurtar(std::size_t comprimento) noexcept;
 
   TextoBorda(TextoBorda&& outro) noexcept;
   TextoBorda& operator=(TextoBorda&& outro) noexcept;

@@ -7,7 +7,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <span>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -27,6 +30,8 @@
 #include "TextoBorda.h"
 #include "qvconsulta/interno/ValoresJson.h"
 #include "qvconsulta/uClassesCompartilhadas.h"
+#include "qvconsulta/uConsulta.h"
+#include "support/FormasDeEscrita.h"
 
 namespace {
 
@@ -89,6 +94,36 @@ TEST_F(Borda, NewBlockHasTheLayoutHostsRead) {
   EXPECT_EQ(borlndmm_standin_live_blocks(), vivos_ + 1);
   // The block starts where a host of this pointer size looks for it.
   EXPECT_EQ(mm_.FreeMem(reinterpret_cast<char*>(t) - h::kCabecalho), 0);
+}
+
+TEST_F(Borda, ResizedAndShortenedBlocksKeepTheLayoutAndTheirCharacters) {
+  TextoBorda t;
+  t.Redimensionar(3);
+  std::memcpy(t.Caracteres(), u"abc", 6);
+  t.Redimensionar(100000);
+  EXPECT_EQ(t.Vista().substr(0, 3), u"abc");
+  EXPECT_EQ(t.Vista().size(), 100000u);
+  t.Encurtar(2);
+  char16_t* r = nullptr;
+  Armazenar(r, std::move(t));
+  EXPECT_EQ(h::PaginaCodigo(r), 1200);
+  EXPECT_EQ(h::TamanhoElemento(r), 2);
+  EXPECT_EQ(h::Contagem(r), 1);
+  EXPECT_EQ(h::Vista(r), u"ab");
+  EXPECT_EQ(r[2], u'\0');
+  EXPECT_EQ(borlndmm_standin_live_blocks(), vivos_ + 1);
+  h::Soltar(mm_, r);
+  // Refused, the block stays as it was; beyond the layout, nothing is asked.
+  TextoBorda u;
+  u.Redimensionar(4);
+  std::memcpy(u.Caracteres(), u"wxyz", 8);
+  const long antes = borlndmm_standin_allocations();
+  borlndmm_standin_fail_allocation(1, 0);
+  EXPECT_THROW(u.Redimensionar(8), ESemMemoria);
+  EXPECT_THROW(u.Redimensionar(std::size_t{1} << 31), ESemMemoria);
+  borlndmm_standin_fail_allocation(0, 0);
+  EXPECT_EQ(borlndmm_standin_allocations(), antes + 1);
+  EXPECT_EQ(u.Vista(), u"wxyz");
 }
 
 TEST_F(Borda, LengthZeroIsTheEmptyStringWithoutABlock) {
@@ -277,40 +312,55 @@ TEST_F(Borda, EveryFailedAllocationOfACallIsReleased) {
       {"borlndmm", [](long k, bool p) { borlndmm_standin_fail_allocation(k, p ? 1 : 0); }},
       {"operator new", [](long k, bool p) { falha_alocacao::Falhar(k, p); }},
   };
-  const std::u16string esperado = Golden("completo", ".sql");
-  char16_t* params = h::NovoTexto(mm_, Golden("completo", ".json"));
+  struct Chamada {
+    std::u16string json, esperado;
+    std::size_t fontes;  // the first so many of `fontes` allocate in it
+  };
+  std::vector<Chamada> chamadas = {{Golden("completo", ".json"), Golden("completo", ".sql"), 2}};
+  // Every way the result's block is asked for: once, once with the length
+  // counted, and a first room given up for the counted length. Their texts
+  // need no decoding, so the result's block is all a call allocates.
+  for (const qvconsulta::teste::FormaDeEscrita& forma : qvconsulta::teste::FormasDeEscrita()) {
+    chamadas.push_back(
+        {qvconsulta::ParametrosEmJson(forma.par), qvconsulta::ComporConsulta(forma.par), 1});
+  }
   char16_t* antigo = h::NovoTexto(mm_, u"previous result");
-  for (const Fonte& fonte : fontes) {
-    for (const bool persistente : {false, true}) {
-      SCOPED_TRACE(std::string(fonte.nome) + (persistente ? ", from the k-th on" : ", k-th only"));
-      const long blocos = borlndmm_standin_live_blocks();
-      const long novos = falha_alocacao::Vivas();
-      long k = 1;
-      for (;; ++k) {
-        SCOPED_TRACE(k);
-        char16_t* r = antigo;
-        fonte.falhar(k, persistente);
-        const h::Falha f = h::Chamar(DLLConsultaExecutivaGeral, &r, params);
-        fonte.falhar(0, false);
-        if (!f.houve) {
-          EXPECT_EQ(h::Vista(r), esperado);
-          h::Soltar(mm_, r);
-          break;
+  for (const Chamada& chamada : chamadas) {
+    const std::u16string& esperado = chamada.esperado;
+    char16_t* params = h::NovoTexto(mm_, chamada.json);
+    for (const Fonte& fonte : std::span(fontes).first(chamada.fontes)) {
+      for (const bool persistente : {false, true}) {
+        SCOPED_TRACE(std::string(fonte.nome) +
+                     (persistente ? ", from the k-th on" : ", k-th only"));
+        const long blocos = borlndmm_standin_live_blocks();
+        const long novos = falha_alocacao::Vivas();
+        long k = 1;
+        for (;; ++k) {
+          SCOPED_TRACE(k);
+          char16_t* r = antigo;
+          fonte.falhar(k, persistente);
+          const h::Falha f = h::Chamar(DLLConsultaExecutivaGeral, &r, params);
+          fonte.falhar(0, false);
+          if (!f.houve) {
+            EXPECT_EQ(h::Vista(r), esperado);
+            h::Soltar(mm_, r);
+            break;
+          }
+          ASSERT_EQ(r, antigo);
+          EXPECT_EQ(h::Contagem(antigo), 1);
+          EXPECT_EQ(h::Contagem(params), 1);
+          EXPECT_EQ(borlndmm_standin_live_blocks(), blocos);
+          EXPECT_EQ(falha_alocacao::Vivas(), novos);
+          EXPECT_EQ(qvconsulta::detalhe::ValoresJsonVivos(), 0);
+          ASSERT_LT(k, 100000) << "the call never succeeded";
         }
-        ASSERT_EQ(r, antigo);
-        EXPECT_EQ(h::Contagem(antigo), 1);
-        EXPECT_EQ(h::Contagem(params), 1);
-        EXPECT_EQ(borlndmm_standin_live_blocks(), blocos);
-        EXPECT_EQ(falha_alocacao::Vivas(), novos);
-        EXPECT_EQ(qvconsulta::detalhe::ValoresJsonVivos(), 0);
-        ASSERT_LT(k, 100000) << "the call never succeeded";
+        EXPECT_GT(k, 1) << "no allocation was failed";
+        antigo = h::NovoTexto(mm_, u"previous result");
       }
-      EXPECT_GT(k, 1) << "no allocation was failed";
-      antigo = h::NovoTexto(mm_, u"previous result");
     }
+    h::Soltar(mm_, params);
   }
   h::Soltar(mm_, antigo);
-  h::Soltar(mm_, params);
 }
 
 // Redirects the standard error to a temporary file while it lives.

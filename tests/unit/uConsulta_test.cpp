@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "support/FormasDeEscrita.h"
 #include "support/Texto.h"
 
 namespace qvconsulta {
@@ -190,6 +191,51 @@ TEST(ConsultaExecutivaGeral, ReservesTheExactLengthOnce) {
   EXPECT_EQ(destino.chamadas, 1);
   EXPECT_EQ(destino.texto, ComporConsulta(par));
   EXPECT_EQ(destino.texto.find(u'#'), std::u16string::npos);
+}
+
+// Records what the composition asks of a destination that can be cut.
+class DestinoAjustavelRegistrado final : public DestinoAjustavel {
+ public:
+  char16_t* Reservar(std::size_t capacidade) override {
+    reservas.push_back(capacidade);
+    texto.assign(capacidade, u'#');
+    return texto.data();
+  }
+  void Ajustar(std::size_t comprimento) override {
+    ++ajustes;
+    ASSERT_LE(comprimento, texto.size());
+    texto.resize(comprimento);
+  }
+  std::vector<std::size_t> reservas;
+  int ajustes = 0;
+  std::u16string texto;
+};
+
+TEST(ComporConsulta, WritesOnceWhereTheTextFitsAndCountsOtherwise) {
+  for (const teste::FormaDeEscrita& forma : teste::FormasDeEscrita()) {
+    SCOPED_TRACE(forma.nome);
+    const std::u16string esperado = ComporConsulta(forma.par);
+    DestinoAjustavelRegistrado destino;
+    ComporConsulta(forma.par, destino);
+    EXPECT_EQ(destino.texto, esperado);
+    EXPECT_EQ(destino.ajustes, 1);
+    ASSERT_EQ(destino.reservas.size(), static_cast<std::size_t>(forma.reservas));
+    // Counted, the text gets exactly its length; written at once, a first
+    // room longer than it; a first room too short is given up.
+    if (forma.contada) {
+      EXPECT_EQ(destino.reservas.back(), esperado.size());
+    } else {
+      EXPECT_GT(destino.reservas.back(), esperado.size());
+    }
+    if (forma.reservas == 2) {
+      EXPECT_LT(destino.reservas.front(), esperado.size());
+    }
+    // The same through the JSON mapping.
+    DestinoAjustavelRegistrado pelo_json;
+    ConsultaExecutivaGeral(ParametrosEmJson(forma.par), pelo_json);
+    EXPECT_EQ(pelo_json.texto, esperado);
+    EXPECT_EQ(pelo_json.reservas, destino.reservas);
+  }
 }
 
 struct PecaCase {
