@@ -240,6 +240,9 @@ void Composicao(benchmark::State& estado, const std::u16string& json) {
   const TConsultaGeralPar par = TConsultaGeralPar::FromJson(json);
   const std::u16string esperado = ConsultaExecutivaGeral(json);
   DestinoFixo destino(esperado.size());
+  // Once before it is counted, so that the storage has the room the
+  // composition asks for, as a caller's kept storage would.
+  ComporConsulta(par, destino);
   Alocacoes alocacoes([&] { ComporConsulta(par, destino); });
   if (destino.Vista() != esperado) {
     estado.SkipWithError("the composed text differs from the whole call's");

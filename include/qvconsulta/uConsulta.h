@@ -88,8 +88,8 @@ std::u16string ConsultaExecutivaGeral(std::u16string_view parametros);
 /// The query for an already mapped record.
 std::u16string ComporConsulta(const TConsultaGeralPar& par);
 
-/// Where a composition writes its text, for callers that own the storage (the
-/// module boundary writes straight into a boundary string). Reservar is called
+/// Where a composition writes its text, for callers that own the storage and
+/// want it of the text's length from the start. Reservar is called
 /// exactly once per composition, with the exact length in UTF-16 code units,
 /// and must return room for that many (no terminator is written); it may throw
 /// (a length its storage cannot hold must throw, not truncate), and the
@@ -110,15 +110,17 @@ void ComporConsulta(const TConsultaGeralPar& par, DestinoTexto& destino);
 #define QVCONSULTA_DESTINO_AJUSTAVEL 1
 
 /// Where a composition writes its text in one pass, for callers whose storage
-/// can be cut to the text's length (the module boundary's strings): about a
-/// fifth faster than a DestinoTexto, which is told the exact length first.
-/// Reservar is called first with a capacity of the composition's choosing
-/// (some tens of thousands of code units) and, when the text turns out
-/// longer, once more with its exact length, what was written before being
-/// discarded; then Ajustar is called once with the text's length, no more
-/// than the last capacity (no terminator is written). Each must return or
-/// keep room for that many code units or throw; the exception passes to the
-/// composition's caller.
+/// can be told the text's length afterwards (the module boundary's strings):
+/// about a fifth faster than a DestinoTexto, which is told it first.
+/// Reservar is called once or twice: with a capacity of the composition's
+/// choosing (some tens of thousands of code units) when the record's texts
+/// are short, and with the text's exact length when they are long or the
+/// text turned out longer than that capacity (what was written before is
+/// then discarded). It must return room for that many UTF-16 code units, or
+/// throw (a capacity its storage cannot hold must throw, not truncate). Then
+/// Ajustar is called once: the text is the first `comprimento` code units of
+/// the last room, no more than its capacity (no terminator is written). An
+/// exception either throws passes to the composition's caller.
 class DestinoAjustavel {
  public:
   virtual char16_t* Reservar(std::size_t capacidade) = 0;
