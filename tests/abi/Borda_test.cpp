@@ -82,15 +82,20 @@ class Borda : public ::testing::Test {
   long recusas_esperadas_ = 0;
 };
 
-TEST_F(Borda, NewBlockHasTheLayoutHostsRead) {
-  char16_t* t = Novo(u"abc");
-  // UTF-16's code page and element size, as hosts know them.
+// A counted block of the module's, as hosts read it: UTF-16's code page and
+// element size, one reference, `texto` and the terminator after it.
+void EsperarBloco(const char16_t* t, std::u16string_view texto) {
   EXPECT_EQ(h::PaginaCodigo(t), 1200);
   EXPECT_EQ(h::TamanhoElemento(t), 2);
   EXPECT_EQ(h::Contagem(t), 1);
-  EXPECT_EQ(h::Comprimento(t), 3);
-  EXPECT_EQ(h::Vista(t), u"abc");
-  EXPECT_EQ(t[3], u'\0');
+  EXPECT_EQ(h::Comprimento(t), static_cast<std::int32_t>(texto.size()));
+  EXPECT_EQ(h::Vista(t), texto);
+  EXPECT_EQ(t[texto.size()], u'\0');
+}
+
+TEST_F(Borda, NewBlockHasTheLayoutHostsRead) {
+  char16_t* t = Novo(u"abc");
+  EsperarBloco(t, u"abc");
   EXPECT_EQ(borlndmm_standin_live_blocks(), vivos_ + 1);
   // The block starts where a host of this pointer size looks for it.
   EXPECT_EQ(mm_.FreeMem(reinterpret_cast<char*>(t) - h::kCabecalho), 0);
@@ -106,11 +111,7 @@ TEST_F(Borda, ResizedAndShortenedBlocksKeepTheLayoutAndTheirCharacters) {
   t.Encurtar(2);
   char16_t* r = nullptr;
   Armazenar(r, std::move(t));
-  EXPECT_EQ(h::PaginaCodigo(r), 1200);
-  EXPECT_EQ(h::TamanhoElemento(r), 2);
-  EXPECT_EQ(h::Contagem(r), 1);
-  EXPECT_EQ(h::Vista(r), u"ab");
-  EXPECT_EQ(r[2], u'\0');
+  EsperarBloco(r, u"ab");
   EXPECT_EQ(borlndmm_standin_live_blocks(), vivos_ + 1);
   h::Soltar(mm_, r);
   // Refused, the block stays as it was; beyond the layout, nothing is asked.
