@@ -555,7 +555,6 @@ class DestinoString final : public DestinoTexto {
   std::u16string& s_;
 };
 
-// Measures, reserves the exact length once, then writes.
 // Counted first, then written into the storage of that length that
 // `reservar` gives.
 template <class Reservar>
