@@ -1,6 +1,6 @@
 // Storage the composition writes into, kept across calls. It grows only for
-// a text longer than any before it, so a caller that gives the capacity up
-// front times no allocation.
+// a room larger than any before it, so a caller that composes once before
+// timing (or gives the capacity up front) times no allocation.
 #ifndef QVCONSULTA_BENCH_DESTINOFIXO_H_
 #define QVCONSULTA_BENCH_DESTINOFIXO_H_
 

@@ -184,7 +184,8 @@ void ExportadaThreads(benchmark::State& estado, const std::u16string& json) {
 // the threads share nothing.
 void ComposicaoThreads(benchmark::State& estado, const std::u16string& json) {
   const TConsultaGeralPar par = TConsultaGeralPar::FromJson(json);
-  DestinoFixo destino(ComporConsulta(par).size());
+  DestinoFixo destino;
+  ComporConsulta(par, destino);  // the storage takes the room it is asked for
   for (auto _ : estado) {
     ComporConsulta(par, destino);
     benchmark::ClobberMemory();

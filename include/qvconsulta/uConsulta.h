@@ -111,7 +111,7 @@ void ComporConsulta(const TConsultaGeralPar& par, DestinoTexto& destino);
 
 /// Where a composition writes its text in one pass, for callers whose storage
 /// can be told the text's length afterwards (the module boundary's strings):
-/// about a fifth faster than a DestinoTexto, which is told it first.
+/// in about three quarters of the time a DestinoTexto, told it first, takes.
 /// Reservar is called once or twice: with a capacity of the composition's
 /// choosing (some tens of thousands of code units) when the record's texts
 /// are short, and with the text's exact length when they are long or the
