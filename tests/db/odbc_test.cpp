@@ -302,6 +302,31 @@ TEST(Odbc, SaysWhenTheUnionMergedRowsOfTheBranches) {
   }
 }
 
+// The README's --by-branch example ("Running the report on a database"): the
+// block after its mention of the parameter text is what the tool prints for
+// that text, on PostgreSQL with the fixture and the review invoice above.
+TEST(Odbc, TheReadmesByBranchExample) {
+  std::string motivo;
+  std::unique_ptr<Banco> pg = AbrirPostgres(motivo);
+  if (pg == nullptr) GTEST_SKIP() << motivo;
+  pg->Executar(kRevisaoIgualAoServico);
+  std::ifstream arquivo(QVCONSULTA_LEIAME, std::ios::binary);
+  const std::string leiame(std::istreambuf_iterator<char>(arquivo), {});
+  const std::size_t mencao = leiame.find("tests/db/por_ramo.json");
+  ASSERT_NE(mencao, std::string::npos) << QVCONSULTA_LEIAME << " names no tests/db/por_ramo.json";
+  const std::size_t abre = leiame.find("\n```\n", mencao);
+  ASSERT_NE(abre, std::string::npos);
+  const std::size_t inicio = abre + 5;
+  const std::size_t fim = leiame.find("\n```\n", inicio - 1);
+  ASSERT_NE(fim, std::string::npos);
+  const std::string bloco = leiame.substr(inicio, fim + 1 - inicio);
+
+  const Saida s = Rodar({"run", "--by-branch", "--format", "table", "--connect",
+                         pg->CadeiaOdbc(QVCONSULTA_DRIVER_PG), QVCONSULTA_POR_RAMO});
+  EXPECT_EQ(s.status, 0) << s.erro;
+  EXPECT_EQ(s.saida, bloco);
+}
+
 TEST(Odbc, ARefusedQueryGivesItsSqlstateThenWhatTheTextPredicts) {
   for (Motor& m : Motores()) {
     SCOPED_TRACE(std::string(m.banco->Nome()));
