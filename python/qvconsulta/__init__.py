@@ -40,6 +40,20 @@ _SEM_MEMORIA = 3
 _NOME = "qvconsulta_c"
 _MAIOR = int(__version__.split(".")[0])
 
+# The functions of qvconsulta/qvconsulta_c.h, with their argument and result
+# types.
+_SAIDA = [ctypes.c_void_p, ctypes.c_size_t,
+          ctypes.POINTER(ctypes.c_void_p), ctypes.POINTER(ctypes.c_size_t)]
+_FUNCOES = {
+    "qvconsulta_compor_utf8": (_SAIDA, ctypes.c_int),
+    "qvconsulta_compor_utf16": (_SAIDA, ctypes.c_int),
+    "qvconsulta_diagnosticar_utf8": (_SAIDA, ctypes.c_int),
+    "qvconsulta_diagnosticar_utf16": (_SAIDA, ctypes.c_int),
+    "qvconsulta_liberar": ([ctypes.c_void_p], None),
+    "qvconsulta_mensagem": ([ctypes.c_int], ctypes.c_char_p),
+    "qvconsulta_versao": ([], ctypes.c_char_p),
+}
+
 
 class Error(Exception):
     """A failure the library reports."""
@@ -50,7 +64,8 @@ class InvalidTextError(Error, ValueError):
 
 
 class LibraryError(Error, OSError):
-    """The library cannot be found or loaded, or is of another major version."""
+    """The library cannot be found or loaded, lacks the C API's functions, or
+    is of another major version."""
 
 
 class _Biblioteca:
@@ -59,18 +74,16 @@ class _Biblioteca:
     def __init__(self, caminho):
         self.caminho = caminho
         self._lib = ctypes.CDLL(caminho)
-        saida = [ctypes.c_void_p, ctypes.c_size_t,
-                 ctypes.POINTER(ctypes.c_void_p), ctypes.POINTER(ctypes.c_size_t)]
-        for nome in ("compor_utf8", "compor_utf16", "diagnosticar_utf8", "diagnosticar_utf16"):
-            funcao = getattr(self._lib, "qvconsulta_" + nome)
-            funcao.argtypes = saida
-            funcao.restype = ctypes.c_int
-        self._lib.qvconsulta_liberar.argtypes = [ctypes.c_void_p]
-        self._lib.qvconsulta_liberar.restype = None
-        self._lib.qvconsulta_mensagem.argtypes = [ctypes.c_int]
-        self._lib.qvconsulta_mensagem.restype = ctypes.c_char_p
-        self._lib.qvconsulta_versao.argtypes = []
-        self._lib.qvconsulta_versao.restype = ctypes.c_char_p
+        # A library that loads may still be another one (the module
+        # libQvConsulta, say), which lacks these.
+        faltam = [nome for nome in _FUNCOES if not hasattr(self._lib, nome)]
+        if faltam:
+            raise LibraryError(f"{caminho} is not QvConsulta's C API library: it has no "
+                               f"{', '.join(faltam)}")
+        for nome, (argumentos, resultado) in _FUNCOES.items():
+            funcao = getattr(self._lib, nome)
+            funcao.argtypes = argumentos
+            funcao.restype = resultado
         self.versao = self._lib.qvconsulta_versao().decode("ascii")
         if int(self.versao.split(".")[0]) != _MAIOR:
             raise LibraryError(f"{caminho} is QvConsulta {self.versao}; this package needs "
@@ -142,6 +155,8 @@ def load(path=None):
         if path is not None:
             try:
                 _biblioteca = _Biblioteca(os.fspath(path))
+            except LibraryError:
+                raise
             except OSError as e:
                 raise LibraryError(f"cannot load {os.fspath(path)}: {e}") from e
             return _biblioteca.caminho

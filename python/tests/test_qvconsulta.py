@@ -1,6 +1,7 @@
 """The qvconsulta package against the built C API library.
 
-Environment: QVCONSULTA_LIB, the library; QVCONSULTA_GOLDEN, tests/golden;
+Environment: QVCONSULTA_LIB, the library; QVCONSULTA_MODULO, the module
+libQvConsulta, a library without the C API; QVCONSULTA_GOLDEN, tests/golden;
 QVCONSULTA_EXEMPLOS, examples/; the package on PYTHONPATH.
 """
 import glob
@@ -14,6 +15,7 @@ import unittest
 import qvconsulta
 
 BIBLIOTECA = os.environ["QVCONSULTA_LIB"]
+MODULO = os.environ["QVCONSULTA_MODULO"]
 GOLDEN = os.environ["QVCONSULTA_GOLDEN"]
 EXEMPLOS = os.environ["QVCONSULTA_EXEMPLOS"]
 PACOTE = os.path.dirname(os.path.dirname(os.path.abspath(qvconsulta.__file__)))
@@ -152,6 +154,25 @@ class Carga(unittest.TestCase):
         self.assertIn("LibraryError", r.stderr)
         self.assertIn(ausente, r.stderr)
 
+    def test_a_library_without_the_c_api_is_a_library_error_that_says_what_it_lacks(self):
+        qvconsulta.load(BIBLIOTECA)
+        with self.assertRaises(qvconsulta.LibraryError) as contexto:
+            qvconsulta.load(MODULO)
+        self.assertEqual(str(contexto.exception),
+                         f"{MODULO} is not QvConsulta's C API library: it has no "
+                         "qvconsulta_compor_utf8, qvconsulta_compor_utf16, "
+                         "qvconsulta_diagnosticar_utf8, qvconsulta_diagnosticar_utf16, "
+                         "qvconsulta_liberar, qvconsulta_mensagem, qvconsulta_versao")
+        # The library loaded before stays in use.
+        self.assertEqual(qvconsulta._biblioteca.caminho, BIBLIOTECA)
+        self.assertEqual(qvconsulta.compose("{}"), ler(os.path.join(GOLDEN, "vazio.sql")))
+
+        r = self.rodar(PACOTE, QVCONSULTA_LIB=MODULO)
+        self.assertNotEqual(r.returncode, 0)
+        self.assertIn(f"qvconsulta.LibraryError: {MODULO} is not QvConsulta's C API library",
+                      r.stderr)
+        self.assertNotIn("AttributeError", r.stderr)
+
     def test_found_by_the_dynamic_loader(self):
         r = self.rodar(PACOTE, QVCONSULTA_LIB=None,
                        LD_LIBRARY_PATH=os.path.dirname(BIBLIOTECA))
@@ -234,6 +255,9 @@ class Programas(unittest.TestCase):
                 ([latin1], {}, 2, f"{latin1} is not valid UTF-8 (byte offset 13)"),
                 ([os.path.join(GOLDEN, "vazio.json")], {"QVCONSULTA_LIB": nada}, 1,
                  f"cannot load {nada}"),
+                ([os.path.join(GOLDEN, "vazio.json")], {"QVCONSULTA_LIB": MODULO}, 1,
+                 f"{MODULO} is not QvConsulta's C API library: it has no "
+                 "qvconsulta_compor_utf8, "),
             ]
             for programa in self.PROGRAMAS:
                 for argumentos, mudancas, estado, mensagem in casos:
