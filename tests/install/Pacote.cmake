@@ -55,9 +55,10 @@ list(GET _pacotes 1 _execucao)
 set(_desenvolvimento ${SAIDA}/${_desenvolvimento})
 set(_execucao ${SAIDA}/${_execucao})
 
-# Control fields: the run-time package depends on the C and C++ run-times
-# its binaries link (read by dpkg-shlibdeps) and on nothing of the
-# development package, which depends on exactly this version of it.
+# Control fields: the run-time package depends on the libraries its binaries
+# link (read by dpkg-shlibdeps, each with its version), which are the ones
+# the README lists ("On a machine: the Debian packages"), and on nothing of
+# the development package, which depends on exactly this version of it.
 function(campo _deb _nome _var)
   execute_process(COMMAND dpkg-deb -f ${_deb} ${_nome} OUTPUT_VARIABLE _valor
     OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _estado)
@@ -70,14 +71,25 @@ campo(${_execucao} Package _nome)
 campo(${_execucao} Version _versao)
 campo(${_execucao} Depends _dependencias)
 message(STATUS "${_nome} ${_versao}: Depends: ${_dependencias}")
-foreach(_d "libc6 (>= " "libstdc++6 (>= " "libgcc-s1 (>= ")
-  string(FIND "${_dependencias}" "${_d}" _posicao)
-  if(_posicao EQUAL -1)
-    string(APPEND _falhas "qvconsulta does not depend on ${_d}...): ${_dependencias}\n")
+file(READ ${FONTE}/README.md _leiame)
+string(REGEX REPLACE "[ \n]+" " " _leiame "${_leiame}")
+if(NOT _leiame MATCHES "`qvconsulta` holds the run-time: [^;]*; it depends on ([^()]*) only \\(")
+  message(FATAL_ERROR "${FONTE}/README.md says no \"`qvconsulta` holds the run-time: ...; it depends on ... only (\"")
+endif()
+string(REGEX REPLACE ",? and |, " ";" _nomes_leiame "${CMAKE_MATCH_1}")
+list(SORT _nomes_leiame)
+string(REPLACE ", " ";" _itens "${_dependencias}")
+set(_nomes)
+foreach(_item IN LISTS _itens)
+  if(NOT _item MATCHES "^([a-z0-9.+-]+) \\(>= [^)]+\\)$")
+    string(APPEND _falhas "qvconsulta's dependency ${_item} names no version: ${_dependencias}\n")
   endif()
+  string(REGEX REPLACE " .*" "" _item "${_item}")
+  list(APPEND _nomes ${_item})
 endforeach()
-if(_dependencias MATCHES "qvconsulta")
-  string(APPEND _falhas "qvconsulta depends on itself: ${_dependencias}\n")
+list(SORT _nomes)
+if(NOT _nomes STREQUAL _nomes_leiame)
+  string(APPEND _falhas "qvconsulta depends on ${_dependencias}; the README says ${_nomes_leiame}\n")
 endif()
 campo(${_desenvolvimento} Package _nome_dev)
 campo(${_desenvolvimento} Depends _dependencias_dev)
