@@ -1,0 +1,121 @@
+# The README's Pascal example ("## Pascal hosts"): its program block is
+# PROGRAMA (examples/pascal/Relatorio.pas), byte for byte. Given a 32-bit
+# Windows build (FONTE and the rest), the lines of its sh block that build and
+# run the program run as written from FONTE, after the two that prepare what
+# this build stands on (scripts/fpc.sh and the preset's build), with
+# build/mingw32-wine and build/fpc-win32 naming this build and its Free Pascal
+# where these are elsewhere; the program must print the query that the tool
+# composes from the program's parameter text.
+#   cmake -DLEIAME=README.md -DPROGRAMA=<Relatorio.pas>
+#         [-DFONTE=<source> -DBINARIO=<build> -DFPC=<fpc-win32>
+#          -DFERRAMENTA=<qvconsulta.exe> -DEMULADOR=<wine> -DTEMP=<dir>]
+#         -P LeiamePascal.cmake
+file(READ ${LEIAME} _leiame)
+string(FIND "${_leiame}" "\n## Pascal hosts\n" _inicio)
+if(_inicio EQUAL -1)
+  message(FATAL_ERROR "${LEIAME} has no section \"## Pascal hosts\"")
+endif()
+math(EXPR _inicio "${_inicio} + 1")
+string(SUBSTRING "${_leiame}" ${_inicio} -1 _secao)
+string(FIND "${_secao}" "\n## " _fim)
+string(SUBSTRING "${_secao}" 0 ${_fim} _secao)
+
+# The first block of the section that opens with `_marca`, into `_var`.
+function(bloco _marca _var)
+  string(FIND "${_secao}" "\n${_marca}\n" _abre)
+  if(_abre EQUAL -1)
+    message(FATAL_ERROR "the README's \"Pascal hosts\" has no ${_marca} block")
+  endif()
+  string(LENGTH "\n${_marca}\n" _n)
+  math(EXPR _abre "${_abre} + ${_n}")
+  string(SUBSTRING "${_secao}" ${_abre} -1 _resto)
+  string(FIND "${_resto}" "```\n" _fecha)
+  string(SUBSTRING "${_resto}" 0 ${_fecha} _texto)
+  set(${_var} "${_texto}" PARENT_SCOPE)
+endfunction()
+bloco("```pascal" _programa)
+bloco("```sh" _comandos)
+
+file(READ ${PROGRAMA} _arquivo)
+if(NOT _programa STREQUAL _arquivo)
+  message(FATAL_ERROR "the README's Pascal program is not ${PROGRAMA}")
+endif()
+if(NOT DEFINED FONTE)
+  return()
+endif()
+
+# The parameter text: the string literals of the call, joined, each '' a '.
+string(FIND "${_programa}" "DLLConsultaExecutivaGeral(Sql, " _chamada)
+string(FIND "${_programa}" ");\n" _fim_chamada)
+if(_chamada EQUAL -1 OR _fim_chamada LESS _chamada)
+  message(FATAL_ERROR "the README's Pascal program has no call DLLConsultaExecutivaGeral(Sql, ...);")
+endif()
+math(EXPR _tamanho "${_fim_chamada} - ${_chamada}")
+string(SUBSTRING "${_programa}" ${_chamada} ${_tamanho} _resto)
+set(_json "")
+while(_resto MATCHES "'(([^']|'')*)'")
+  string(REPLACE "''" "'" _literal "${CMAKE_MATCH_1}")
+  string(APPEND _json "${_literal}")
+  string(FIND "${_resto}" "${CMAKE_MATCH_0}" _posicao)
+  string(LENGTH "${CMAKE_MATCH_0}" _n)
+  math(EXPR _posicao "${_posicao} + ${_n}")
+  string(SUBSTRING "${_resto}" ${_posicao} -1 _resto)
+endwhile()
+string(JSON _tipo ERROR_VARIABLE _erro TYPE "${_json}")
+if(NOT _tipo STREQUAL "OBJECT")
+  message(FATAL_ERROR "the parameter text of the README's Pascal program is no JSON object (${_erro}):\n${_json}")
+endif()
+
+# The commands, a line each.
+if(_comandos MATCHES ";")
+  message(FATAL_ERROR "the README's Pascal commands hold a ';', which this test does not split")
+endif()
+string(REPLACE "\n" ";" _linhas "${_comandos}")
+list(FILTER _linhas EXCLUDE REGEX "^ *$")
+list(LENGTH _linhas _n)
+if(_n LESS 3)
+  message(FATAL_ERROR "the README's Pascal commands are fewer than scripts/fpc.sh, the build, the compilation and the run:\n${_comandos}")
+endif()
+list(GET _linhas 0 _fpc)
+list(GET _linhas 1 _construcao)
+if(NOT _fpc STREQUAL "scripts/fpc.sh" OR NOT _construcao MATCHES "^cmake --preset mingw32-wine ")
+  message(FATAL_ERROR "the README's Pascal commands do not start with scripts/fpc.sh and the mingw32-wine build:\n${_comandos}")
+endif()
+list(SUBLIST _linhas 2 -1 _linhas)
+file(RELATIVE_PATH _relativo ${FONTE} ${BINARIO})
+file(RELATIVE_PATH _fpc_relativo ${FONTE} ${FPC})
+
+set(_saida "")
+foreach(_linha IN LISTS _linhas)
+  if(NOT _relativo STREQUAL "build/mingw32-wine")
+    string(REPLACE "build/mingw32-wine/" "${BINARIO}/" _linha "${_linha}")
+  endif()
+  if(NOT _fpc_relativo STREQUAL "build/fpc-win32")
+    string(REPLACE "build/fpc-win32/" "${FPC}/" _linha "${_linha}")
+  endif()
+  string(REGEX MATCH "^[^ ]+" _comando "${_linha}")
+  if(NOT IS_ABSOLUTE "${_comando}")
+    set(_comando ${FONTE}/${_comando})
+  endif()
+  if(_comando MATCHES "/ppc386$" AND NOT EXISTS ${_comando})
+    message("SKIPPED: no Free Pascal for i386-win32 in ${FPC} (scripts/fpc.sh prepares it)")
+    return()
+  endif()
+  execute_process(COMMAND bash -c "${_linha}" WORKING_DIRECTORY ${FONTE}
+    OUTPUT_VARIABLE _saida ERROR_VARIABLE _erro RESULT_VARIABLE _estado)
+  if(NOT _estado EQUAL 0 OR _erro MATCHES "Memory leak")
+    message(FATAL_ERROR "${_linha}\nexited with ${_estado}:\n${_saida}${_erro}")
+  endif()
+endforeach()
+
+file(WRITE ${TEMP}/Relatorio.json "${_json}")
+execute_process(COMMAND ${EMULADOR} ${FERRAMENTA} ${TEMP}/Relatorio.json
+  OUTPUT_VARIABLE _esperado ERROR_VARIABLE _erro RESULT_VARIABLE _estado)
+if(NOT _estado EQUAL 0)
+  message(FATAL_ERROR "qvconsulta ${TEMP}/Relatorio.json exited with ${_estado}:\n${_erro}")
+endif()
+string(REPLACE "\r\n" "\n" _saida "${_saida}")
+string(REPLACE "\r\n" "\n" _esperado "${_esperado}")
+if(NOT _saida STREQUAL _esperado)
+  message(FATAL_ERROR "the README's program printed, unlike the tool for its text:\n${_saida}\nthe tool:\n${_esperado}")
+endif()
