@@ -72,7 +72,7 @@ procedure DLLConsultaExecutivaGeral(var Result: UnicodeString; const Params: Uni
     except
       on E: EExternal do
         if FalhaQvConsulta(E, Mensagem) then
-          Writeln(StdErr, 'QvConsulta: ', Mensagem)
+          Writeln(ErrOutput, 'QvConsulta: ', Mensagem)
         else
           raise;
     end; }
