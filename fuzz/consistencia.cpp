@@ -5,7 +5,9 @@
 //    diagnosis, and from the diagnosis' record;
 //  - the text ends at its first NUL code unit, if any: what follows it changes
 //    neither the record nor the query (the input's own tail, and when it has
-//    no NUL, one of the text again after a NUL).
+//    no NUL, one of the text again after a NUL);
+//  - the provenance of the query's spans is the composition's
+//    (tests/support/ConferirProveniencia.h says what that means).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,6 +17,7 @@
 #include "qvconsulta/interno/ValoresJson.h"
 #include "qvconsulta/uClassesCompartilhadas.h"
 #include "qvconsulta/uConsulta.h"
+#include "support/ConferirProveniencia.h"
 
 namespace {
 
@@ -39,6 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     QVC_VERIFICAR(d.parametros == par);
     QVC_VERIFICAR(qvconsulta::ComporConsulta(d.parametros) == sql);
     QVC_VERIFICAR(ConsultaExecutivaGeral(texto) == sql);
+
+    const qvconsulta::ConsultaRastreada rastreada = qvconsulta::ConsultaComProveniencia(texto);
+    QVC_VERIFICAR(rastreada.sql == sql);
+    QVC_VERIFICAR(qvconsulta::teste::ConferirProveniencia(par, rastreada).empty());
 
     const std::size_t nul = texto.find(u'\0');
     if (nul != std::u16string::npos) {

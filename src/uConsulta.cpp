@@ -3,10 +3,13 @@
 #include "qvconsulta/uConsulta.h"
 
 #include <iterator>
+#include <optional>
 #include <span>
+#include <stdexcept>
 #include <tuple>
 #include <type_traits>
 
+#include "Rastreio.h"
 #include "Texto.h"
 #include "ZebUtils_interno.h"
 #include "qvconsulta/interno/MapeamentoJson.h"
@@ -452,8 +455,9 @@ void MontarRamoDescLivre(const P& par, T& t, std::u16string_view origem, DescLiv
                          u"   and DTA_ENTRADA_SAIDA between "});
   FiltroEmpresaRevenda(par, t, kFmcOrigem2, kFmc2);
   FiltroDepartamento(par, t, kFmcOrigem3, kFmc3);
-  std::u16string_view transacoes = devolucao ? par.Transacao_DescLivreDevolucao
-                                             : par.Transacao_DescLivre;
+  // The field itself, not a copy: the tracing pass knows a field by its member.
+  const std::u16string_view& transacoes = devolucao ? par.Transacao_DescLivreDevolucao
+                                                    : par.Transacao_DescLivre;
   if (!transacoes.empty()) {
     t.Anexar(u"   and FML.TIPO_TRANSACAO in (", transacoes, u")");
   }
@@ -530,16 +534,38 @@ constexpr Montagem<T> kMontagens[] = {
 // The origin letter of a branch, as a piece of text.
 std::u16string_view Origem(std::size_t ramo) { return {&kRamos[ramo].origem, 1}; }
 
+// Tells the tracing pass what the pieces that follow belong to: the frame's
+// joint, or a branch. The other passes have nothing to know.
+template <class T>
+void Entrar(T& t, std::optional<std::size_t> ramo) {
+  if constexpr (std::is_same_v<T, Rastreio>) {
+    if (ramo) {
+      t.EntrarRamo(kRamos[*ramo].ramo);
+    } else {
+      t.EntrarMoldura();
+    }
+  }
+}
+
+// One branch, whether or not the record includes it.
+template <class T>
+void MontarRamo(const P& par, T& t, std::size_t ramo) {
+  Entrar(t, ramo);
+  kMontagens<T>[ramo].montar(par, t, Origem(ramo));
+}
+
 // The branches after the first begin with " union ".
 template <class T>
 void Compor(const P& par, T& t) {
   bool primeiro = true;
   for (std::size_t i = 0; i < std::size(kMontagens<T>); ++i) {
-    const Montagem<T>& m = kMontagens<T>[i];
-    if (!m.incluido(par)) continue;
-    if (!primeiro) t.Anexar(u" union ");
+    if (!kMontagens<T>[i].incluido(par)) continue;
+    if (!primeiro) {
+      Entrar(t, std::nullopt);
+      t.Anexar(u" union ");
+    }
     primeiro = false;
-    m.montar(par, t, Origem(i));
+    MontarRamo(par, t, i);
   }
 }
 
@@ -615,8 +641,55 @@ void ComporEm(const ParametrosConsulta& par, DestinoAjustavel& destino) {
   destino.Ajustar(comprimento);
 }
 
+// The spans of the query for `par`, traced by the same builders that write it.
+std::vector<Proveniencia> Rastrear(const P& par, std::size_t comprimento) {
+  std::vector<Proveniencia> spans;
+  Rastreio rastreio(par, spans);
+  Compor(par, rastreio);
+  if (rastreio.Tamanho() != comprimento) {
+    throw std::logic_error("Internal error: the tracing pass measured another length");
+  }
+  return spans;
+}
+
+ConsultaRastreada ComporRastreada(const P& par) {
+  ConsultaRastreada c;
+  DestinoString destino(c.sql);
+  ComporEm(par, destino);
+  c.proveniencias = Rastrear(par, c.sql.size());
+  return c;
+}
+
 }  // namespace
 }  // namespace detalhe
+
+std::u16string_view NomeClausula(Clausula clausula) {
+  switch (clausula) {
+    case Clausula::Uniao: return u"union";
+    case Clausula::Select: return u"select";
+    case Clausula::From: return u"from";
+    case Clausula::Where: return u"where";
+    case Clausula::GroupBy: return u"group by";
+  }
+  return {};
+}
+
+ConsultaRastreada ComporComProveniencia(const TConsultaGeralPar& par) {
+  return detalhe::ComporRastreada(detalhe::Vista(par));
+}
+
+ConsultaRastreada ConsultaComProveniencia(std::u16string_view parametros) {
+  const detalhe::MapeamentoJson mapeamento(parametros);
+  return detalhe::ComporRastreada(mapeamento.Parametros());
+}
+
+std::vector<Proveniencia> ProvenienciaDoRamo(const TConsultaGeralPar& par, Ramo ramo) {
+  const detalhe::ParametrosConsulta vista = detalhe::Vista(par);
+  std::vector<Proveniencia> spans;
+  detalhe::Rastreio rastreio(vista, spans);
+  detalhe::MontarRamo(vista, rastreio, static_cast<std::size_t>(ramo));
+  return spans;
+}
 
 void ConsultaExecutivaGeral(std::u16string_view parametros, DestinoTexto& destino) {
   detalhe::MapeamentoJson mapeamento(parametros);
@@ -660,10 +733,10 @@ std::u16string ComporRamo(const TConsultaGeralPar& par, Ramo ramo) {
   if (!detalhe::kMontagens<detalhe::Medida>[i].incluido(vista)) return {};
   detalhe::ListasLidas listas;
   detalhe::Medida medida(&listas);
-  detalhe::kMontagens<detalhe::Medida>[i].montar(vista, medida, detalhe::Origem(i));
+  detalhe::MontarRamo(vista, medida, i);
   std::u16string s(medida.Tamanho(), u'\0');
   detalhe::Escrita escrita(s.data(), medida);
-  detalhe::kMontagens<detalhe::Escrita>[i].montar(vista, escrita, detalhe::Origem(i));
+  detalhe::MontarRamo(vista, escrita, i);
   detalhe::Concluir(escrita, medida);
   return s;
 }

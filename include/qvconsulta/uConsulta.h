@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,51 @@ std::vector<Ramo> RamosDaConsulta(const TConsultaGeralPar& par);
 /// runs alone. The query is these texts of RamosDaConsulta(par) joined by
 /// " union ". Empty when the query holds no such branch.
 std::u16string ComporRamo(const TConsultaGeralPar& par, Ramo ramo);
+
+/// The part of a select a span of the query stands in: its select list, its
+/// from clause (joins and their conditions included), its where clause, its
+/// group by; Uniao is the frame's " union " between two branches.
+enum class Clausula : std::uint8_t { Uniao, Select, From, Where, GroupBy };
+
+/// How the JSON forms spell a clause: "union", "select", "from", "where",
+/// "group by".
+std::u16string_view NomeClausula(Clausula clausula);
+
+/// Where one span of a composed query comes from.
+struct Proveniencia {
+  std::size_t inicio = 0, fim = 0;  ///< [inicio, fim) in UTF-16 code units of the query
+  std::optional<Ramo> ramo;         ///< the branch; none for the frame's " union "
+  Clausula clausula = Clausula::Uniao;
+  /// The field whose value the span is (a text field's value, an integer
+  /// written in decimal, or the whole filter of a key list), as kNomesCampos
+  /// spells it; empty for the composition's own text. A field's span may be
+  /// empty: an empty Periodo still stands where the period goes.
+  std::u16string_view campo;
+
+  friend bool operator==(const Proveniencia&, const Proveniencia&) = default;
+};
+
+/// A query with the provenance of each of its spans: in order, each span
+/// starting where the one before ends, the first at 0 and the last ending at
+/// sql.size(). Adjacent spans of the composition's own text in the same
+/// branch and clause are one span.
+struct ConsultaRastreada {
+  std::u16string sql;
+  std::vector<Proveniencia> proveniencias;
+};
+
+/// The query for `par`, the same text ComporConsulta writes, and where each
+/// of its spans comes from. Throws std::bad_alloc when memory runs out.
+ConsultaRastreada ComporComProveniencia(const TConsultaGeralPar& par);
+
+/// The same for a parameter text, mapped as ConsultaExecutivaGeral maps it.
+ConsultaRastreada ConsultaComProveniencia(std::u16string_view parametros);
+
+/// The provenance of the spans of ComporRamo(par, ramo), composed whether or
+/// not the query for `par` includes the branch: which of the record's fields
+/// the branch would read, and where. Positions count from the branch's first
+/// code unit.
+std::vector<Proveniencia> ProvenienciaDoRamo(const TConsultaGeralPar& par, Ramo ramo);
 
 /// Whether the vehicle branch takes its deduction from the DB2 lateral
 /// subquery (BancoDados exactly "DB2") rather than from DeducoesVeiculos.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "qvconsulta/qvconsulta.h"
+#include "support/ConferirProveniencia.h"
 #include "support/Texto.h"
 
 namespace qvconsulta {
@@ -53,6 +54,18 @@ TEST(ComporRamo, JoinedByUnionTheBranchesAreTheQuery) {
         EXPECT_EQ(ComporRamo(par, d.ramo), u"") << U8(d.rotina);
       }
     }
+  }
+}
+
+TEST(ComporComProveniencia, TracesEveryGoldenQuery) {
+  for (const teste::CasoGolden& caso : teste::CasosGolden(QVCONSULTA_GOLDEN_DIR)) {
+    SCOPED_TRACE(caso.nome);
+    const std::u16string parametros = U16(caso.json);
+    const ConsultaRastreada c = ConsultaComProveniencia(parametros);
+    EXPECT_EQ(U8(c.sql), caso.sql);
+    const TConsultaGeralPar par = TConsultaGeralPar::FromJson(parametros);
+    EXPECT_EQ(teste::ConferirProveniencia(par, c), "");
+    EXPECT_EQ(ComporComProveniencia(par).proveniencias, c.proveniencias);
   }
 }
 

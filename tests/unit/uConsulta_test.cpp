@@ -8,7 +8,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "support/ConferirProveniencia.h"
 #include "support/FormasDeEscrita.h"
+#include "support/RegistroCheio.h"
 #include "support/Texto.h"
 
 namespace qvconsulta {
@@ -340,6 +342,78 @@ TEST(ConsultaExecutivaGeral, FragmentsPassThroughUnchanged) {
   TConsultaGeralPar par{.Periodo = estranho};
   const std::u16string sql = ComporConsulta(par);
   EXPECT_NE(sql.find(u" between " + estranho + u" group by"), std::u16string::npos);
+}
+
+struct TrechoEsperado {
+  Clausula clausula;
+  std::u16string_view campo;
+  std::u16string_view texto;
+};
+
+TEST(ProvenienciaDoRamo, NamesTheClauseAndTheFieldOfEachSpan) {
+  // The direct sales branch, traced although VendaDireta is false.
+  const TConsultaGeralPar par{
+      .EmpresaPadrao = 5, .RevendaPadrao = -7, .Departamento = u"1.2.3", .Periodo = u"'a' and 'b'"};
+  const TrechoEsperado esperados[] = {
+      {Clausula::Select, u"",
+       u" select cast('V' as varchar(1)) ORIGEM,         VEI.EMPRESA,         VEI.REVENDA_ORIGEM,         VEI.DTA_VENDA DTA_ENTRADA_SAIDA,         cast('S' as VarChar(1)) TIPO,         count (VEICULO) NUMERO_NOTAS,         sum (VEI.VAL_PRESENTE_VENDA) VALOR_VENDA,         CAST (0 AS NUMERIC(17,2)) VAL_DEDUCAO"},
+      {Clausula::From, u"", u"  from   VEI_VEICULO VEI"},
+      {Clausula::Where, u"", u"  where  VEI.EMPRESA = "},
+      {Clausula::Where, u"EmpresaPadrao", u"5"},
+      {Clausula::Where, u"", u" and    VEI.REVENDA_ORIGEM = "},
+      {Clausula::Where, u"RevendaPadrao", u"-7"},
+      {Clausula::Where, u"",
+       u" and    VEI.DTA_NOTIFICACAO_CREDITO IS NOT NULL  and    VEI.DTA_VENDA between "},
+      {Clausula::Where, u"Periodo", u"'a' and 'b'"},
+      {Clausula::Where, u"", u" and "},
+      {Clausula::Where, u"Departamento",
+       u"((VEI.EMPRESA = 1 and VEI.REVENDA_ORIGEM = 2 and VEI.DEPARTAMENTO = 3))"},
+      {Clausula::GroupBy, u"", u" group by VEI.EMPRESA, VEI.REVENDA_ORIGEM, VEI.DTA_VENDA"},
+  };
+  const std::vector<Proveniencia> ps = ProvenienciaDoRamo(par, qvconsulta::Ramo::VendaDireta);
+  TConsultaGeralPar incluido = par;
+  incluido.VendaDireta = true;
+  const std::u16string texto = ComporRamo(incluido, qvconsulta::Ramo::VendaDireta);
+  ASSERT_EQ(ps.size(), std::size(esperados));
+  for (std::size_t i = 0; i < ps.size(); ++i) {
+    SCOPED_TRACE(U8(esperados[i].texto));
+    EXPECT_EQ(ps[i].ramo, qvconsulta::Ramo::VendaDireta);
+    EXPECT_EQ(ps[i].clausula, esperados[i].clausula);
+    EXPECT_EQ(U8(ps[i].campo), U8(esperados[i].campo));
+    EXPECT_EQ(U8(texto.substr(ps[i].inicio, ps[i].fim - ps[i].inicio)), U8(esperados[i].texto));
+  }
+  EXPECT_EQ(ps.back().fim, texto.size());
+}
+
+TEST(ComporComProveniencia, TracesEveryCombinationOfTheSwitches) {
+  // Every Boolean field of the table on and off, over a record whose other
+  // fields are all given, in both forms of the vehicle branch; and an empty
+  // period, which still has its spans where the period goes.
+  std::vector<bool TConsultaGeralPar::*> flags;
+  std::apply(
+      [&](const auto&... c) {
+        (
+            [&] {
+              if constexpr (std::remove_cvref_t<decltype(c)>::kTipo == TipoCampo::Booleano) {
+                flags.push_back(c.membro);
+              }
+            }(),
+            ...);
+      },
+      kCamposConsulta<std::u16string>);
+  ASSERT_FALSE(flags.empty());
+  for (unsigned combinacao = 0; combinacao < (2u << flags.size()); ++combinacao) {
+    TConsultaGeralPar par = teste::kCheio;
+    for (std::size_t k = 0; k < flags.size(); ++k) par.*flags[k] = (combinacao >> k & 1) != 0;
+    if ((combinacao >> flags.size() & 1) != 0) {
+      par.BancoDados = u"";
+      par.Periodo = u"";
+    }
+    SCOPED_TRACE(U8(ParametrosEmJson(par)));
+    const ConsultaRastreada c = ComporComProveniencia(par);
+    EXPECT_EQ(c.sql, ComporConsulta(par));
+    ASSERT_EQ(teste::ConferirProveniencia(par, c), "");
+  }
 }
 
 }  // namespace
