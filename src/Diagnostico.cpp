@@ -318,6 +318,7 @@ DiagnosticoParametros DiagnosticarParametros(std::u16string_view texto) {
   const TConsultaGeralPar& p = d.parametros;
   d.forma_db2 = UsaFormaDB2(p);
   d.ramos = RamosDaConsulta(p);
+  ConsultaRastreada consulta = ComporComProveniencia(p);
 
   auto avisar = [&d](CodigoAviso c, std::u16string mensagem) {
     d.avisos.push_back({Gravidade::Aviso, c, {}, std::move(mensagem)});
@@ -349,8 +350,29 @@ DiagnosticoParametros DiagnosticarParametros(std::u16string_view texto) {
     d.avisos.push_back({membro.campo.empty() ? Gravidade::Nota : Gravidade::Aviso,
                         CodigoAviso::MembroDesconhecido, membro.campo, std::move(s)});
   }
+  // The findings about the record's values, in the order of their fields.
+  const auto campos = static_cast<std::ptrdiff_t>(d.avisos.size());
   AnotarLeiturasDeNumeros(d, l);
   detalhe::VerificarParametros(p, d.avisos);
+  detalhe::AnotarSemEfeito(p, consulta, d.avisos);
+  // In place, stable: a few findings a field, and a sort that allocates
+  // (std::stable_sort) would give up its buffer silently when memory runs out.
+  auto ordem = [](const Aviso& a) {
+    return std::find(kNomesCampos.begin(), kNomesCampos.end(), a.campo) - kNomesCampos.begin();
+  };
+  for (auto i = d.avisos.begin() + campos; i != d.avisos.end(); ++i) {
+    std::rotate(
+        std::upper_bound(d.avisos.begin() + campos, i, *i,
+                         [&](const Aviso& a, const Aviso& b) { return ordem(a) < ordem(b); }),
+        i, i + 1);
+  }
+  d.proveniencias = std::move(consulta.proveniencias);
+  for (Aviso& a : d.avisos) {
+    if (a.campo.empty()) continue;
+    for (std::size_t k = 0; k < d.proveniencias.size(); ++k) {
+      if (d.proveniencias[k].campo == a.campo) a.proveniencias.push_back(k);
+    }
+  }
   return d;
 }
 

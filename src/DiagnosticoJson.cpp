@@ -63,8 +63,22 @@ std::size_t TamanhoJson(const DiagnosticoParametros& d) {
     mais(c.texto.size());
   }
   for (const MembroDesconhecido& m : d.desconhecidos) mais(m.nome.size() + 64);
-  for (const Aviso& a : d.avisos) mais(a.mensagem.size() + 96);
+  for (const Aviso& a : d.avisos) mais(a.mensagem.size() + 96 + 8 * a.proveniencias.size());
+  mais(d.proveniencias.size() * 112);
   return n;
+}
+
+// The spans as the member "spans" of an object, one a line.
+void AnexarProveniencias(std::u16string& j, const std::vector<Proveniencia>& ps) {
+  j += ps.empty() ? u"  \"spans\": []" : u"  \"spans\": [\n";
+  for (std::size_t k = 0; k < ps.size(); ++k) {
+    const Proveniencia& p = ps[k];
+    j += Juntar({u"    {\"begin\": ", Decimal(p.inicio), u", \"end\": ", Decimal(p.fim),
+                 u", \"branch\": ", p.ramo ? JsonTexto(NomeRamo(*p.ramo)) : u"null",
+                 u", \"clause\": \"", NomeClausula(p.clausula), u"\", \"field\": ",
+                 p.campo.empty() ? u"null" : JsonTexto(p.campo),
+                 k + 1 < ps.size() ? u"},\n" : u"}\n  ]"});
+  }
 }
 
 std::u16string JsonPosicao(const PosicaoTexto& p) {
@@ -149,10 +163,24 @@ std::u16string DiagnosticoEmJson(const DiagnosticoParametros& d) {
     }
     j += u", \"message\": ";
     AnexarJsonTexto(j, a.mensagem);
-    j += k + 1 < d.avisos.size() ? u"},\n" : u"}\n  ],\n";
+    j += u", \"spans\": [";
+    for (std::size_t i = 0; i < a.proveniencias.size(); ++i) {
+      j += Juntar({i == 0 ? u"" : u", ", Decimal(a.proveniencias[i])});
+    }
+    j += k + 1 < d.avisos.size() ? u"]},\n" : u"]}\n  ],\n";
   }
+  AnexarProveniencias(j, d.proveniencias);
+  j += u",\n";
   j += Juntar({u"  \"strict_ok\": ", d.Parou() || d.TemAvisos() ? u"false" : u"true", u"\n}"});
   return j;
+}
+
+std::u16string ConsultaRastreadaEmJson(const ConsultaRastreada& c) {
+  std::u16string j = u"{\n  \"sql\": ";
+  AnexarJsonTexto(j, c.sql);
+  j += u",\n";
+  AnexarProveniencias(j, c.proveniencias);
+  return j + u"\n}";
 }
 
 }  // namespace qvconsulta

@@ -18,10 +18,17 @@ char16_t Minuscula(char16_t c);
 bool IguaisSemCaixa(std::u16string_view a, std::u16string_view b);
 
 // Appends, in the order of the fields they are about, the findings about the
-// values of a mapped record: values that no branch reads, key lists that
-// make a comparison the database rejects, forms of the query that do other
-// than the text suggests.
+// values of a mapped record that take knowledge of SQL and of the databases:
+// key lists that make a comparison the database rejects or that selects
+// nothing, forms of the query that do other than the text suggests.
 void VerificarParametros(const TConsultaGeralPar& par, std::vector<Aviso>& avisos);
+
+// Appends a note for each field given a value that has no effect on
+// `consulta`, the query composed from `par` with its provenance, unless a
+// warning is about that field already: what the note says comes from
+// composing the query again, not from rules about the branches.
+void AnotarSemEfeito(const TConsultaGeralPar& par, const ConsultaRastreada& consulta,
+                     std::vector<Aviso>& avisos);
 
 }  // namespace qvconsulta::detalhe
 

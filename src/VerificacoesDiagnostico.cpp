@@ -1,5 +1,7 @@
-// The diagnosis' checks of a mapped record: what in its values makes the
-// composed SQL fail, or do other than the text suggests, or has no effect.
+// The diagnosis' checks of a mapped record that know SQL and the databases:
+// what in its values makes the composed SQL fail, or do other than the text
+// suggests. What has no effect is read off the composition
+// (EfeitosDiagnostico.cpp).
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -63,28 +65,9 @@ class Verificador {
   void Avisar(CodigoAviso c, std::u16string_view campo, std::u16string mensagem) {
     Anotar(Gravidade::Aviso, c, campo, std::move(mensagem));
   }
-  void SemEfeito(std::u16string_view campo, std::u16string mensagem) {
-    Anotar(Gravidade::Nota, CodigoAviso::SemEfeito, campo, std::move(mensagem));
-  }
 
   void Tudo() {
     const TConsultaGeralPar& p = par_;
-    if (p.ConsiderarRevenda != 0 && p.EmpresaRevenda.empty() && p.Departamento.empty()) {
-      SemEfeito(u"ConsiderarRevenda",
-                Juntar({u"ConsiderarRevenda is ", Decimal(p.ConsiderarRevenda),
-                        u", but it only chooses the columns of the company/branch and department "
-                        u"filters, and EmpresaRevenda and Departamento are both empty"}));
-    }
-    if (!p.VendaDireta) {
-      for (auto [nome, valor] :
-           {std::pair<std::u16string_view, std::int32_t>{u"EmpresaPadrao", p.EmpresaPadrao},
-            {u"RevendaPadrao", p.RevendaPadrao}}) {
-        if (valor == 0) continue;
-        SemEfeito(nome, Juntar({nome, u" is ", Decimal(valor),
-                                u", but only the direct vehicle sales branch reads it, and "
-                                u"VendaDireta is false"}));
-      }
-    }
     Lista(u"EmpresaRevenda", p.EmpresaRevenda, {u"company", u"branch"},
           u"the company/branch filter becomes ((1 = 0)), which selects no row");
     const bool db2 = UsaFormaDB2(p);
@@ -94,17 +77,6 @@ class Verificador {
                      u", not \"DB2\" (the comparison is exact and case-sensitive): the vehicle "
                      u"branch takes its deduction from DeducoesVeiculos, not from the DB2 lateral "
                      u"subquery"}));
-    }
-    if (!db2 && !p.LinhasExcluidas.empty()) {
-      SemEfeito(u"LinhasExcluidas",
-                Juntar({u"LinhasExcluidas is given, but only the DB2 form of the vehicle branch "
-                        u"reads it, and BancoDados is ",
-                        p.BancoDados.empty() ? std::u16string(u"empty") : Citar(p.BancoDados)}));
-    }
-    if (db2 && !p.DeducoesVeiculos.empty()) {
-      SemEfeito(u"DeducoesVeiculos",
-                u"DeducoesVeiculos is given, but BancoDados is \"DB2\": the vehicle branch takes "
-                u"its deduction from the lateral subquery instead");
     }
     if (!db2 && p.DeducoesVeiculos.empty()) {
       Avisar(CodigoAviso::DeducoesVeiculosVazia, u"DeducoesVeiculos",
@@ -121,16 +93,6 @@ class Verificador {
              u"Times is given, but its condition stands in the on-clause of a left join on "
              u"FAT_VENDEDOR that no other clause refers to: it restricts no row, and the report "
              u"counts every team");
-    }
-    if (!p.Transacao_DescLivre.empty() && !p.OutrosServicos && !p.nf_honda) {
-      SemEfeito(u"Transacao_DescLivre",
-                u"Transacao_DescLivre is given, but only the other-services and Honda review "
-                u"branches read it, and OutrosServicos and nf_honda are both false");
-    }
-    if (!p.Transacao_DescLivreDevolucao.empty() && !p.OutrosServicosDevolucao) {
-      SemEfeito(u"Transacao_DescLivreDevolucao",
-                u"Transacao_DescLivreDevolucao is given, but only the other-service returns "
-                u"branch reads it, and OutrosServicosDevolucao is false");
     }
     if (p.Periodo.empty()) {
       Avisar(CodigoAviso::PeriodoVazio, u"Periodo",

@@ -23,7 +23,7 @@ using P = ParametrosConsulta;
 using Colunas = std::span<const std::u16string_view>;
 
 // The vehicle branch's DB2 form: the comparison is exact and case-sensitive.
-bool FormaDB2(const P& par) { return par.BancoDados == u"DB2"; }
+bool FormaDB2(const P& par) { return par.BancoDados == kBancoDadosDB2; }
 
 constexpr std::u16string_view kFmcOrigem2[] = {u"FMC.EMPRESA_ORIGEM", u"FMC.REVENDA_ORIGEM"};
 constexpr std::u16string_view kFmc2[] = {u"FMC.EMPRESA", u"FMC.REVENDA"};

@@ -80,6 +80,10 @@ struct Aviso {
   CodigoAviso codigo = CodigoAviso::TextoNaoJson;
   std::u16string_view campo;  ///< the field it is about, or empty
   std::u16string mensagem;    ///< one sentence in English that names the field and the reason
+  /// The spans of the query it is about, as indices into
+  /// DiagnosticoParametros::proveniencias: those of its field. A value with
+  /// no effect has none.
+  std::vector<std::size_t> proveniencias{};
 };
 
 /// A place in the parameter text: code units from its start, and the line and
@@ -117,6 +121,8 @@ struct DiagnosticoParametros {
   TConsultaGeralPar parametros;
   std::vector<Ramo> ramos;
   bool forma_db2 = false;  ///< the vehicle branch's lateral DB2 deduction subquery
+  /// Where each span of the query comes from (ComporComProveniencia).
+  std::vector<Proveniencia> proveniencias;
 
   std::vector<Aviso> avisos;  ///< in the order of the fields they are about
 
@@ -132,6 +138,10 @@ DiagnosticoParametros DiagnosticarParametros(std::u16string_view parametros);
 
 /// The diagnosis as one JSON object (UTF-16; unpaired surrogates escaped).
 std::u16string DiagnosticoEmJson(const DiagnosticoParametros& diagnostico);
+
+/// A query and its provenance as one JSON object, {"sql": ..., "spans":
+/// [...]}, the spans as in the diagnosis' JSON form.
+std::u16string ConsultaRastreadaEmJson(const ConsultaRastreada& consulta);
 
 /// Whether a finding of this code predicts that the database rejects the
 /// query (PeriodoVazio, DeducoesVeiculosVazia, ItemVazio).

@@ -120,8 +120,13 @@ ConsultaRastreada ConsultaComProveniencia(std::u16string_view parametros);
 /// code unit.
 std::vector<Proveniencia> ProvenienciaDoRamo(const TConsultaGeralPar& par, Ramo ramo);
 
+/// The BancoDados that selects the vehicle branch's DB2 form, compared
+/// exactly and case-sensitively: the one comparison of a value's content.
+inline constexpr std::u16string_view kBancoDadosDB2 = u"DB2";
+
 /// Whether the vehicle branch takes its deduction from the DB2 lateral
-/// subquery (BancoDados exactly "DB2") rather than from DeducoesVeiculos.
+/// subquery (BancoDados exactly kBancoDadosDB2) rather than from
+/// DeducoesVeiculos.
 bool UsaFormaDB2(const TConsultaGeralPar& par);
 
 /// Maps `parametros` (JSON) onto a TConsultaGeralPar and composes the query.

@@ -314,7 +314,8 @@ TEST(DiagnosticarParametros, WarnsAboutTheSqlThatWillResult) {
       {{{u"DeducoesVeiculos", u"\"\""}}, {{C::DeducoesVeiculosVazia, u"DeducoesVeiculos"}}},
       {{{u"BancoDados", u"\"db2\""}}, {{C::BancoDadosQuaseDB2, u"BancoDados"}}},
       {{{u"BancoDados", u"\" DB2\""}}, {{C::BancoDadosQuaseDB2, u"BancoDados"}}},
-      {{{u"BancoDados", u"\"DB3\""}}, {}},
+      // Any text other than "DB2" gives the expression form, as an empty one does.
+      {{{u"BancoDados", u"\"DB3\""}}, {{C::SemEfeito, u"BancoDados"}}},
       {{{u"BancoDados", u"\"DB2\""}}, {{C::SemEfeito, u"DeducoesVeiculos"}}},
       {{{u"BancoDados", u"\"DB2\""}, {u"DeducoesVeiculos", u"\"\""}}, {}},
       {{{u"LinhasExcluidas", u"\" AND 1 = 1\""}}, {{C::SemEfeito, u"LinhasExcluidas"}}},
