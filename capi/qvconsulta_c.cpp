@@ -162,6 +162,31 @@ int qvconsulta_diagnosticar_utf16(const uint16_t* parametros, size_t tamanho, ui
   });
 }
 
+int qvconsulta_rastrear_utf8(const char* parametros, size_t tamanho, char** json,
+                             size_t* tamanho_json) {
+  if (json != nullptr) *json = nullptr;
+  if (!Validos(parametros, tamanho, json)) return QVCONSULTA_ARGUMENTO_INVALIDO;
+  return Proteger([&] {
+    const std::optional<std::u16string> texto = DeUtf8(parametros, tamanho);
+    if (!texto) return QVCONSULTA_UTF8_INVALIDO;
+    EntregarUtf8(qvconsulta::ConsultaRastreadaEmJson(qvconsulta::ConsultaComProveniencia(*texto)),
+                 json, tamanho_json);
+    return QVCONSULTA_OK;
+  });
+}
+
+int qvconsulta_rastrear_utf16(const uint16_t* parametros, size_t tamanho, uint16_t** json,
+                              size_t* tamanho_json) {
+  if (json != nullptr) *json = nullptr;
+  if (!Validos(parametros, tamanho, json)) return QVCONSULTA_ARGUMENTO_INVALIDO;
+  return Proteger([&] {
+    EntregarUtf16(qvconsulta::ConsultaRastreadaEmJson(
+                      qvconsulta::ConsultaComProveniencia(DeUtf16(parametros, tamanho))),
+                  json, tamanho_json);
+    return QVCONSULTA_OK;
+  });
+}
+
 void qvconsulta_liberar(void* texto) { ::operator delete(texto); }
 
 const char* qvconsulta_mensagem(int status) {

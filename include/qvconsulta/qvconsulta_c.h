@@ -60,6 +60,19 @@ QVCONSULTA_C_API int qvconsulta_diagnosticar_utf8(const char* parametros, size_t
 QVCONSULTA_C_API int qvconsulta_diagnosticar_utf16(const uint16_t* parametros, size_t tamanho,
                                                    uint16_t** json, size_t* tamanho_json);
 
+/** The query and where each of its spans comes from, as one JSON object:
+   {"sql": the query, "spans": [{"begin", "end", "branch", "clause", "field"},
+   ...]}, the spans in order and covering the query, `begin` and `end` in
+   UTF-16 code units of the query, `branch` the builder routine
+   ("MontarRamoPecas"; null for the " union " between branches), `clause`
+   "select", "from", "where", "group by" or "union", `field` the parameter
+   field whose value the span is (null for the composition's own text).
+   Arguments, ownership and statuses as for the compose functions. */
+QVCONSULTA_C_API int qvconsulta_rastrear_utf8(const char* parametros, size_t tamanho, char** json,
+                                              size_t* tamanho_json);
+QVCONSULTA_C_API int qvconsulta_rastrear_utf16(const uint16_t* parametros, size_t tamanho,
+                                               uint16_t** json, size_t* tamanho_json);
+
 /** Releases a text this library handed out (never pass it to free());
    NULL is ignored. */
 QVCONSULTA_C_API void qvconsulta_liberar(void* texto);

@@ -3,6 +3,7 @@
     import qvconsulta
     sql = qvconsulta.compose(text)      # the query, a str
     found = qvconsulta.diagnose(text)   # the diagnosis, as `qvconsulta --explain --json` prints it
+    traced = qvconsulta.trace(text)     # the query, and where each of its spans comes from
 
 A parameter text is a str, or bytes of UTF-8. A str passes to the library as
 UTF-16, unpaired surrogates included, as the module takes its strings.
@@ -12,8 +13,10 @@ file QVCONSULTA_LIB names; the library beside this package; the system's (the
 dynamic loader's search, ctypes.util.find_library, the multiarch folder of the
 Debian package). load() names the file instead.
 """
+import bisect
 import ctypes
 import ctypes.util
+import dataclasses
 import json
 import os
 import sys
@@ -23,11 +26,14 @@ __all__ = [
     "Error",
     "InvalidTextError",
     "LibraryError",
+    "Span",
+    "Traced",
     "compose",
     "diagnose",
     "library_version",
     "load",
     "read_parameters",
+    "trace",
 ]
 
 __version__ = "1.0.0"
@@ -49,6 +55,8 @@ _FUNCOES = {
     "qvconsulta_compor_utf16": (_SAIDA, ctypes.c_int),
     "qvconsulta_diagnosticar_utf8": (_SAIDA, ctypes.c_int),
     "qvconsulta_diagnosticar_utf16": (_SAIDA, ctypes.c_int),
+    "qvconsulta_rastrear_utf8": (_SAIDA, ctypes.c_int),
+    "qvconsulta_rastrear_utf16": (_SAIDA, ctypes.c_int),
     "qvconsulta_liberar": ([ctypes.c_void_p], None),
     "qvconsulta_mensagem": ([ctypes.c_int], ctypes.c_char_p),
     "qvconsulta_versao": ([], ctypes.c_char_p),
@@ -199,6 +207,55 @@ def diagnose(text):
     prints (docs/diagnostics.md, "The JSON form"). Arguments and exceptions
     as for compose()."""
     return json.loads(_carregada().chamar("diagnosticar", text))
+
+
+@dataclasses.dataclass(frozen=True)
+class Span:
+    """Where one span of a composed query comes from: sql[begin:end] of its
+    Traced, in the branch `branch` (the builder routine, "MontarRamoPecas";
+    None for the " union " between two branches), in the clause `clause`
+    ("select", "from", "where", "group by" or "union"), and the value of the
+    parameter field `field`, or None for the composition's own text."""
+    begin: int
+    end: int
+    branch: "str | None"
+    clause: str
+    field: "str | None"
+
+
+@dataclasses.dataclass(frozen=True)
+class Traced:
+    """A query and its spans, in order, covering it."""
+    sql: str
+    spans: "list[Span]"
+
+
+def _indices(sql):
+    """The UTF-16 code unit offset at which each character of `sql` starts,
+    and its length after the last."""
+    inicios, n = [], 0
+    for c in sql:
+        inicios.append(n)
+        n += 2 if ord(c) > 0xFFFF else 1
+    inicios.append(n)
+    return inicios
+
+
+def trace(text):
+    """The query of `text` with the provenance of each of its spans, as a
+    Traced whose spans index the str (the library counts UTF-16 code units;
+    an offset inside a character outside the Basic Multilingual Plane, which
+    only two fields' surrogates joined in the query make, counts from that
+    character). Arguments and exceptions as for compose()."""
+    j = json.loads(_carregada().chamar("rastrear", text))
+    sql = j["sql"]
+    inicios = _indices(sql)
+
+    def indice(unidade):
+        return bisect.bisect_right(inicios, unidade) - 1
+
+    return Traced(sql, [Span(indice(s["begin"]), indice(s["end"]), s["branch"], s["clause"],
+                             s["field"]) for s in j["spans"]])
 
 
 def library_version():

@@ -90,6 +90,29 @@ class Diagnostico(unittest.TestCase):
         self.assertIs(d["strict_ok"], True)
 
 
+class Rastreio(unittest.TestCase):
+    def test_the_spans_cover_the_query_and_name_the_fields_they_hold(self):
+        # A period with a character beyond the Basic Multilingual Plane: the
+        # spans index the str, where it is one character, not two.
+        periodo = "'2024-03-01' and '\U0001F600'"
+        texto = ler(os.path.join(EXEMPLOS, "mensal.json")).replace(
+            "'2024-03-01' and '2024-03-31'", periodo)
+        self.assertIn(periodo, texto)
+        r = qvconsulta.trace(texto)
+        self.assertEqual(r.sql, qvconsulta.compose(texto))
+        self.assertEqual(r.spans[0].begin, 0)
+        self.assertEqual(r.spans[-1].end, len(r.sql))
+        for antes, depois in zip(r.spans, r.spans[1:]):
+            self.assertEqual(antes.end, depois.begin)
+        periodos = [s for s in r.spans if s.field == "Periodo"]
+        self.assertTrue(periodos)
+        for s in periodos:
+            self.assertEqual(r.sql[s.begin:s.end], periodo)
+            self.assertEqual(s.clause, "where")
+        self.assertEqual({s.branch for s in r.spans if s.clause == "union"}, {None})
+        self.assertEqual(qvconsulta.trace(texto.encode("utf-8")), r)
+
+
 class Estados(unittest.TestCase):
     """Each status the library returns becomes its exception, and a failed
     call leaves nothing to release."""
@@ -162,6 +185,7 @@ class Carga(unittest.TestCase):
                          f"{MODULO} is not QvConsulta's C API library: it has no "
                          "qvconsulta_compor_utf8, qvconsulta_compor_utf16, "
                          "qvconsulta_diagnosticar_utf8, qvconsulta_diagnosticar_utf16, "
+                         "qvconsulta_rastrear_utf8, qvconsulta_rastrear_utf16, "
                          "qvconsulta_liberar, qvconsulta_mensagem, qvconsulta_versao")
         # The library loaded before stays in use.
         self.assertEqual(qvconsulta._biblioteca.caminho, BIBLIOTECA)

@@ -88,20 +88,11 @@ struct Chamada {
   int (*executar)(std::string& resultado);
 };
 
-int Compor8(std::string& r) {
+template <int (*F)(const char*, std::size_t, char**, std::size_t*)>
+int Chamar8(std::string& r) {
   char* s = nullptr;
   std::size_t n = 0;
-  const int e = qvconsulta_compor_utf8(kTexto.data(), kTexto.size(), &s, &n);
-  if (e == QVCONSULTA_OK) r.assign(s, n);
-  if (e != QVCONSULTA_OK && s != nullptr) return -1;
-  qvconsulta_liberar(s);
-  return e;
-}
-
-int Diagnosticar8(std::string& r) {
-  char* s = nullptr;
-  std::size_t n = 0;
-  const int e = qvconsulta_diagnosticar_utf8(kTexto.data(), kTexto.size(), &s, &n);
+  const int e = F(kTexto.data(), kTexto.size(), &s, &n);
   if (e == QVCONSULTA_OK) r.assign(s, n);
   if (e != QVCONSULTA_OK && s != nullptr) return -1;
   qvconsulta_liberar(s);
@@ -121,10 +112,12 @@ int Chamar16(std::string& r) {
 }
 
 const Chamada kChamadas[] = {
-    {"qvconsulta_compor_utf8", Compor8},
+    {"qvconsulta_compor_utf8", Chamar8<qvconsulta_compor_utf8>},
     {"qvconsulta_compor_utf16", Chamar16<qvconsulta_compor_utf16>},
-    {"qvconsulta_diagnosticar_utf8", Diagnosticar8},
+    {"qvconsulta_diagnosticar_utf8", Chamar8<qvconsulta_diagnosticar_utf8>},
     {"qvconsulta_diagnosticar_utf16", Chamar16<qvconsulta_diagnosticar_utf16>},
+    {"qvconsulta_rastrear_utf8", Chamar8<qvconsulta_rastrear_utf8>},
+    {"qvconsulta_rastrear_utf16", Chamar16<qvconsulta_rastrear_utf16>},
 };
 
 TEST(QvConsultaC, EveryFailedAllocationIsAStatusAndLeavesNothingAllocated) {

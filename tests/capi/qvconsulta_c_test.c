@@ -189,6 +189,31 @@ static void Diagnostico(void) {
   free(largo);
 }
 
+static void Rastreio(void) {
+  /* The spans name the period's field where its value stands in the query. */
+  const char* texto = "{\"ConsiderarRevenda\": 0, \"Periodo\": \"'a' and 'b'\"}";
+  char* json = NULL;
+  size_t tamanho = 0;
+  VERIFICAR(qvconsulta_rastrear_utf8(texto, strlen(texto), &json, &tamanho) == QVCONSULTA_OK);
+  VERIFICAR(json != NULL && strlen(json) == tamanho);
+  VERIFICAR(json != NULL && strncmp(json, "{\n  \"sql\": \" select cast('P'", 28) == 0);
+  VERIFICAR(json != NULL &&
+            strstr(json, "{\"begin\": 0, \"end\": ") != NULL &&
+            strstr(json, ", \"branch\": \"MontarRamoPecas\", \"clause\": \"where\", "
+                         "\"field\": \"Periodo\"}") != NULL &&
+            strstr(json, ", \"branch\": null, \"clause\": \"union\", \"field\": null}") != NULL);
+
+  uint16_t* largo = Largo(texto, strlen(texto));
+  uint16_t* json16 = NULL;
+  size_t tamanho16 = 0;
+  VERIFICAR(qvconsulta_rastrear_utf16(largo, strlen(texto), &json16, &tamanho16) ==
+            QVCONSULTA_OK);
+  VERIFICAR(json != NULL && json16 != NULL && IgualAscii(json16, tamanho16, json));
+  qvconsulta_liberar(json16);
+  qvconsulta_liberar(json);
+  free(largo);
+}
+
 int main(void) {
   ComporMensal();
   TextoVazio();
@@ -196,6 +221,7 @@ int main(void) {
   Mensagens();
   Versao();
   Diagnostico();
+  Rastreio();
   if (falhas != 0) {
     fprintf(stderr, "%d check(s) failed\n", falhas);
     return 1;
