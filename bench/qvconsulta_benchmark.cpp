@@ -317,7 +317,7 @@ void Diagnostico(benchmark::State& estado, const std::u16string& json, FormaDiag
     switch (forma) {
       case FormaDiagnostico::Nenhuma: benchmark::DoNotOptimize(d.avisos.data()); break;
       case FormaDiagnostico::Json: saida = 2 * DiagnosticoEmJson(d).size(); break;
-      case FormaDiagnostico::Texto: saida = ferramenta::Explicar(d).size(); break;
+      case FormaDiagnostico::Texto: saida = ferramenta::Explicar(d, "-").size(); break;
     }
   };
   if (DiagnosticarParametros(json).parametros != TConsultaGeralPar::FromJson(json)) {

@@ -200,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   {
     const DiagnosticoParametros d = DiagnosticarParametros(texto);
     ConferirJson(d);
-    ConferirUtf8(qvconsulta::ferramenta::Explicar(d));
+    ConferirUtf8(qvconsulta::ferramenta::Explicar(d, "-"));
     const std::u16string sql = qvconsulta::ComporConsulta(d.parametros);
     qvconsulta::fuzz::ConferirFormatacao(sql, qvconsulta::FormatarConsulta(sql));
   }

@@ -54,18 +54,30 @@ std::u16string_view SemBrancosFinais(std::u16string_view s) {
   return s;
 }
 
-PosicaoTexto Posicao(std::u16string_view t, std::size_t deslocamento) {
+// The places of `deslocamentos` in `t`, in their order, found in one pass
+// over the text however many there are.
+std::vector<PosicaoTexto> Posicoes(std::u16string_view t,
+                                   const std::vector<std::size_t>& deslocamentos) {
+  std::vector<std::size_t> ordem(deslocamentos.size());
+  for (std::size_t k = 0; k < ordem.size(); ++k) ordem[k] = k;
+  std::sort(ordem.begin(), ordem.end(),
+            [&](std::size_t a, std::size_t b) { return deslocamentos[a] < deslocamentos[b]; });
+  std::vector<PosicaoTexto> posicoes(deslocamentos.size());
   PosicaoTexto pos;
-  pos.deslocamento = deslocamento;
-  for (std::size_t i = 0; i < deslocamento && i < t.size(); ++i) {
-    if (t[i] == u'\n') {
-      ++pos.linha;
-      pos.coluna = 1;
-    } else if (!(EhBaixa(t[i]) && i > 0 && EhAlta(t[i - 1]))) {
-      ++pos.coluna;
+  std::size_t i = 0;
+  for (const std::size_t k : ordem) {
+    for (; i < deslocamentos[k] && i < t.size(); ++i) {
+      if (t[i] == u'\n') {
+        ++pos.linha;
+        pos.coluna = 1;
+      } else if (!(EhBaixa(t[i]) && i > 0 && EhAlta(t[i - 1]))) {
+        ++pos.coluna;
+      }
     }
+    posicoes[k] = pos;
+    posicoes[k].deslocamento = deslocamentos[k];
   }
-  return pos;
+  return posicoes;
 }
 
 TipoMembro Tipo(detalhe::ValorJson::Tipo t) {
@@ -138,7 +150,7 @@ std::size_t Distancia(std::u16string_view a, std::u16string_view b, std::size_t 
 // costs the same few steps whatever its length.
 MembroDesconhecido Desconhecido(std::u16string_view nome, std::vector<std::size_t>& linha) {
   constexpr std::size_t kEdicoesMaximas = 2;
-  MembroDesconhecido m{std::u16string(nome), {}, false};
+  MembroDesconhecido m{std::u16string(nome), {}, false, {}};
   std::size_t melhor = kEdicoesMaximas + 1;
   for (std::u16string_view campo : kNomesCampos) {
     if (IguaisSemCaixa(nome, campo)) {
@@ -274,14 +286,21 @@ DiagnosticoParametros DiagnosticarParametros(std::u16string_view texto) {
   const detalhe::LeituraJson& l = m.Leitura();
   d.raiz = l.raiz;
   d.consumido = l.consumido;
+  // Every place the diagnosis names, found at once: where the reader gave
+  // up or what follows the value, then the members of the fields, then the
+  // unknown ones.
+  std::vector<std::size_t> lugares = {d.raiz == RaizParametros::Nenhuma ? l.posicao_erro : l.resto};
+  for (const detalhe::ValorJson& v : l.membros) lugares.push_back(v.nome);
+  lugares.insert(lugares.end(), l.desconhecidos_em.begin(), l.desconhecidos_em.end());
+  const std::vector<PosicaoTexto> posicoes = Posicoes(texto, lugares);
   if (d.raiz == RaizParametros::Nenhuma) {
-    d.erro_em = Posicao(texto, l.posicao_erro);
+    d.erro_em = posicoes[0];
     // The reader's sentence as a clause: "Invalid value." becomes "invalid value".
     for (const char* c = l.motivo_erro; *c != '\0'; ++c) d.erro += static_cast<char16_t>(*c);
     if (!d.erro.empty() && d.erro.back() == u'.') d.erro.pop_back();
     if (!d.erro.empty()) d.erro[0] = Minuscula(d.erro[0]);
   } else if (l.resto < texto.size()) {
-    d.resto_em = Posicao(texto, l.resto);
+    d.resto_em = posicoes[0];
     d.resto = texto.substr(l.resto);
   }
 
@@ -292,7 +311,10 @@ DiagnosticoParametros DiagnosticarParametros(std::u16string_view texto) {
     const detalhe::ValorJson& v = l.membros[i];
     c.nome = kNomesCampos[i];
     c.tipo = Tipo(v.tipo);
-    if (c.tipo != TipoMembro::Ausente) c.texto = texto.substr(v.inicio, v.fim - v.inicio);
+    if (c.tipo != TipoMembro::Ausente) {
+      c.texto = texto.substr(v.inicio, v.fim - v.inicio);
+      c.posicao = posicoes[1 + i];
+    }
     if (d.raiz != RaizParametros::Objeto || i > d.campos_mapeados) {
       c.estado = EstadoCampo::NaoLido;
     } else if (i == d.campos_mapeados) {
@@ -303,8 +325,10 @@ DiagnosticoParametros DiagnosticarParametros(std::u16string_view texto) {
   }
   d.desconhecidos.reserve(l.desconhecidos.size());
   std::vector<std::size_t> linha;
-  for (const std::u16string& nome : l.desconhecidos)
-    d.desconhecidos.push_back(Desconhecido(nome, linha));
+  for (std::size_t k = 0; k < l.desconhecidos.size(); ++k) {
+    d.desconhecidos.push_back(Desconhecido(l.desconhecidos[k], linha));
+    d.desconhecidos.back().posicao = posicoes[1 + kNumeroCampos + k];
+  }
   if (d.Parou()) {
     d.parada = Parada(d);
     if (d.raiz == RaizParametros::Objeto) {
@@ -329,14 +353,17 @@ DiagnosticoParametros DiagnosticarParametros(std::u16string_view texto) {
                    Decimal(d.erro_em.coluna), u": ", d.erro,
                    DicaNaoJson(texto, d.erro_em.deslocamento),
                    u"), so it reads as null and every field keeps its default"}));
+    d.avisos.back().posicao = d.erro_em;
   } else if (d.raiz == RaizParametros::Nulo) {
     avisar(CodigoAviso::RaizNula, u"the text is null: every field keeps its default");
+    d.avisos.back().posicao = PosicaoTexto{};
   }
   if (!d.resto.empty()) {
     avisar(CodigoAviso::TextoAposValor,
            Juntar({u"text follows the first JSON value at line ", Decimal(d.resto_em.linha),
                    u", column ", Decimal(d.resto_em.coluna), u" and is ignored: ",
                    Citar(SemBrancosFinais(d.resto))}));
+    d.avisos.back().posicao = d.resto_em;
   }
   for (const MembroDesconhecido& membro : d.desconhecidos) {
     std::u16string s =
@@ -349,6 +376,7 @@ DiagnosticoParametros DiagnosticarParametros(std::u16string_view texto) {
     }
     d.avisos.push_back({membro.campo.empty() ? Gravidade::Nota : Gravidade::Aviso,
                         CodigoAviso::MembroDesconhecido, membro.campo, std::move(s)});
+    d.avisos.back().posicao = membro.posicao;
   }
   // The findings about the record's values, in the order of their fields.
   const auto campos = static_cast<std::ptrdiff_t>(d.avisos.size());
@@ -367,6 +395,11 @@ DiagnosticoParametros DiagnosticarParametros(std::u16string_view texto) {
         i, i + 1);
   }
   d.proveniencias = std::move(consulta.proveniencias);
+  for (auto a = d.avisos.begin() + campos; a != d.avisos.end(); ++a) {
+    const auto i = std::find(kNomesCampos.begin(), kNomesCampos.end(), a->campo);
+    if (i != kNomesCampos.end())
+      a->posicao = d.campos[std::size_t(i - kNomesCampos.begin())].posicao;
+  }
   for (Aviso& a : d.avisos) {
     if (a.campo.empty()) continue;
     for (std::size_t k = 0; k < d.proveniencias.size(); ++k) {

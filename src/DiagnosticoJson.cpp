@@ -1,5 +1,6 @@
 // The diagnosis as one JSON object, for scripts and for the C API.
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 
 #include "Diagnostico_interno.h"
@@ -62,8 +63,8 @@ std::size_t TamanhoJson(const DiagnosticoParametros& d) {
     mais(c.texto.size());  // as written, and as the value it reads as
     mais(c.texto.size());
   }
-  for (const MembroDesconhecido& m : d.desconhecidos) mais(m.nome.size() + 64);
-  for (const Aviso& a : d.avisos) mais(a.mensagem.size() + 96 + 8 * a.proveniencias.size());
+  for (const MembroDesconhecido& m : d.desconhecidos) mais(m.nome.size() + 112);
+  for (const Aviso& a : d.avisos) mais(a.mensagem.size() + 144 + 8 * a.proveniencias.size());
   mais(d.proveniencias.size() * 112);
   return n;
 }
@@ -84,6 +85,10 @@ void AnexarProveniencias(std::u16string& j, const std::vector<Proveniencia>& ps)
 std::u16string JsonPosicao(const PosicaoTexto& p) {
   return Juntar({u"\"offset\": ", Decimal(p.deslocamento), u", \"line\": ", Decimal(p.linha),
                  u", \"column\": ", Decimal(p.coluna)});
+}
+
+std::u16string JsonPosicao(const std::optional<PosicaoTexto>& p) {
+  return p ? JsonPosicao(*p) : u"\"offset\": null, \"line\": null, \"column\": null";
 }
 
 }  // namespace
@@ -117,7 +122,8 @@ std::u16string DiagnosticoEmJson(const DiagnosticoParametros& d) {
     const CampoDiagnostico& c = d.campos[i];
     j += Juntar({u"    {\"name\": ", JsonTexto(nome), u", \"state\": \"", NomeEstado(c.estado),
                  u"\", \"member\": \"", NomeTipo(c.tipo), u"\", \"text\": ",
-                 c.tipo == TipoMembro::Ausente ? u"null" : JsonTexto(c.texto), u", \"value\": "});
+                 c.tipo == TipoMembro::Ausente ? u"null" : JsonTexto(c.texto), u", ",
+                 JsonPosicao(c.posicao), u", \"value\": "});
     detalhe::AnexarValorJson(j, valor);
     j += ++i < kNumeroCampos ? u"},\n" : u"}\n";
   });
@@ -136,7 +142,8 @@ std::u16string DiagnosticoEmJson(const DiagnosticoParametros& d) {
     } else {
       AnexarJsonTexto(j, m.campo);
     }
-    j += m.so_caixa ? u", \"case_only\": true" : u", \"case_only\": false";
+    j += m.so_caixa ? u", \"case_only\": true, " : u", \"case_only\": false, ";
+    j += JsonPosicao(m.posicao);
     j += k + 1 < d.desconhecidos.size() ? u"},\n" : u"}\n  ],\n";
   }
 
@@ -163,6 +170,8 @@ std::u16string DiagnosticoEmJson(const DiagnosticoParametros& d) {
     }
     j += u", \"message\": ";
     AnexarJsonTexto(j, a.mensagem);
+    j += u", ";
+    j += JsonPosicao(a.posicao);
     j += u", \"spans\": [";
     for (std::size_t i = 0; i < a.proveniencias.size(); ++i) {
       j += Juntar({i == 0 ? u"" : u", ", Decimal(a.proveniencias[i])});

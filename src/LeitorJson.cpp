@@ -372,8 +372,12 @@ class ManipuladorRaiz {
       nome = Decodificar(bruto, nome_);
     }
     campo_ = IndiceCampo(nome);
+    nome_em_ = fluxo_.Posicao(s) - 1;
     if (campo_ < 0) {
-      if (anotar_) l_.desconhecidos.emplace_back(nome);
+      if (anotar_) {
+        l_.desconhecidos.emplace_back(nome);
+        l_.desconhecidos_em.push_back(nome_em_);
+      }
     } else {
       ultimo_ = campo_;
     }
@@ -447,6 +451,7 @@ class ManipuladorRaiz {
     escapados_ &= ~(std::uint32_t{1} << campo_);
     v.inicio = inicio;
     v.fim = fim;
+    v.nome = nome_em_;
     return &v;
   }
   bool Literal(ValorJson::Tipo tipo, RaizParametros raiz, std::size_t comprimento) {
@@ -497,6 +502,7 @@ class ManipuladorRaiz {
   const FluxoTexto& fluxo_;
   std::size_t profundidade_ = 0;
   int campo_ = -1;
+  std::size_t nome_em_ = 0;  // where the member's name of campo_ stands
   int ultimo_ = -1;
   ValorJson* aberto_ = nullptr;
   std::uint32_t escapados_ = 0;  // by field: its member is a string with escapes

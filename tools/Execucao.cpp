@@ -382,7 +382,7 @@ std::string Diagnosticos(const odbc::ErroOdbc& e) {
 // refused query what the diagnosis of the text says, the findings that
 // predict a refusal first.
 int Refutada(const odbc::ErroOdbc& e, std::string_view cadeia, std::u16string_view texto,
-             bool consulta) {
+             std::string_view arquivo, bool consulta) {
   std::string relato = std::string("qvconsulta: ") + e.what();
   if (e.Diagnosticos().empty()) relato += " (the driver said nothing more)";
   relato += '\n';
@@ -396,7 +396,7 @@ int Refutada(const odbc::ErroOdbc& e, std::string_view cadeia, std::u16string_vi
     });
     relato += achados.empty() ? "The parameter text draws no finding.\n"
                               : "What the parameter text's diagnosis says:\n";
-    for (const Aviso* a : achados) relato += LinhaAchado(*a);
+    for (const Aviso* a : achados) relato += "  " + LinhaAchado(*a, arquivo);
   }
   std::fputs(MascararSenhas(relato, cadeia).c_str(), stderr);
   return 1;
@@ -498,7 +498,7 @@ int ExecutarNoBanco(int argc, char** argv) {
   try {
     conexao.emplace(*cadeia16);
   } catch (const odbc::ErroOdbc& e) {
-    return Refutada(e, cadeia, *texto, false);
+    return Refutada(e, cadeia, *texto, op.arquivo, false);
   }
   detalhe::EscritorUtf8 saida(EscreverSaida);
   try {
@@ -525,7 +525,7 @@ int ExecutarNoBanco(int argc, char** argv) {
       std::fputs(MascararSenhas(relato, cadeia).c_str(), stderr);
       return 1;
     }
-    return Refutada(e, cadeia, *texto, true);
+    return Refutada(e, cadeia, *texto, op.arquivo, true);
   }
   FecharSaida(saida);
   return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 
@@ -117,6 +118,13 @@ std::string Valor(const V& v) {
   }
 }
 
+// "FILE:LINE:COLUMN: ", or "FILE: " without a place.
+std::string Lugar(std::string_view arquivo, const std::optional<PosicaoTexto>& p) {
+  std::string s(arquivo == "-" ? "<stdin>" : arquivo);
+  if (p) s += ":" + Num(p->linha) + ":" + Num(p->coluna);
+  return s + ": ";
+}
+
 std::string Descricao(Ramo r, const TConsultaGeralPar& p, bool db2) {
   switch (r) {
     case Ramo::Pecas: return "parts invoices";
@@ -138,7 +146,7 @@ std::string Descricao(Ramo r, const TConsultaGeralPar& p, bool db2) {
 
 }  // namespace
 
-std::string Explicar(const DiagnosticoParametros& d) {
+std::string Explicar(const DiagnosticoParametros& d, std::string_view arquivo) {
   std::string out = "Parameter text\n";
   Fato(out, "root", Raiz(d));
   if (d.raiz != RaizParametros::Nenhuma) {
@@ -161,6 +169,8 @@ std::string Explicar(const DiagnosticoParametros& d) {
     out += "  ";
     Coluna(out, Estado(c.estado), 8);
     out += "  ";
+    Coluna(out, c.posicao ? Num(c.posicao->linha) + ":" + Num(c.posicao->coluna) : "", 7);
+    out += "  ";
     const std::string v = Valor(valor);
     Coluna(out, v, 7);
     const bool lido = c.estado == EstadoCampo::Mapeado;
@@ -180,6 +190,8 @@ std::string Explicar(const DiagnosticoParametros& d) {
       const MembroDesconhecido& m = d.desconhecidos[k];
       out += "  ";
       Coluna(out, Citado(m.nome), kLarguraNome + 2);
+      out += "  ";
+      Coluna(out, Num(m.posicao.linha) + ":" + Num(m.posicao.coluna), 7);
       if (m.so_caixa) {
         out += "  differs from " + ParaUtf8(m.campo) + " only in letter case";
       } else if (!m.campo.empty()) {
@@ -216,7 +228,9 @@ std::string Explicar(const DiagnosticoParametros& d) {
     }
   }
   const std::size_t notas = d.avisos.size() - avisos;
-  out += "\nWarnings: " + Num(avisos) + ", notes: " + Num(notas) + '\n';
+  out += "\nErrors: " + Num(d.Parou() ? 1 : 0) + ", warnings: " + Num(avisos) +
+         ", notes: " + Num(notas) + '\n';
+  out += LinhaParada(d, arquivo);
   std::size_t membro = 0;
   for (const Aviso& a : d.avisos) {
     if (a.codigo == CodigoAviso::MembroDesconhecido && ++membro > listados) {
@@ -235,16 +249,28 @@ std::string Explicar(const DiagnosticoParametros& d) {
       }
       continue;
     }
-    out += LinhaAchado(a);
+    out += LinhaAchado(a, arquivo);
   }
   return out;
 }
 
-std::string LinhaAchado(const Aviso& a) {
-  std::string out = a.gravidade == Gravidade::Aviso ? "  ! warning  " : "  - note     ";
-  Coluna(out, ParaUtf8(NomeCodigo(a.codigo)), 22);
-  out += "  " + ParaUtf8(a.mensagem) + '\n';
-  return out;
+std::string LinhaAchado(const Aviso& a, std::string_view arquivo) {
+  return Lugar(arquivo, a.posicao) + (a.gravidade == Gravidade::Aviso ? "warning: " : "note: ") +
+         ParaUtf8(a.mensagem) + " [" + ParaUtf8(NomeCodigo(a.codigo)) + "]\n";
+}
+
+std::string LinhaParada(const DiagnosticoParametros& d, std::string_view arquivo) {
+  if (!d.Parou()) return {};
+  const bool campo = d.motivo != MotivoParada::RaizNaoObjeto;
+  const std::optional<PosicaoTexto> onde =
+      campo ? d.campos[d.campos_mapeados].posicao : std::optional<PosicaoTexto>(PosicaoTexto{});
+  std::string s = Lugar(arquivo, onde) + "error: ";
+  if (campo) {
+    const std::size_t i = d.campos_mapeados;
+    s += "the mapping stopped at field " + Num(i + 1) + " of " + Num(kNumeroCampos) + ", " +
+         ParaUtf8(d.campos[i].nome) + ": ";
+  }
+  return s + ParaUtf8(d.parada) + " [" + ParaUtf8(NomeMotivo(d.motivo)) + "]\n";
 }
 
 }  // namespace qvconsulta::ferramenta

@@ -216,7 +216,7 @@ int Executar(int argc, char** argv) {
       saida.Escrever(qvconsulta::DiagnosticoEmJson(d));
       saida.EscreverUtf8("\n");
     } else if (op.explain) {
-      saida.EscreverUtf8(fe::Explicar(d));
+      saida.EscreverUtf8(fe::Explicar(d, op.arquivo));
     }
     if (op.strict) estrito = Estrito(d);
   }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,12 @@ namespace qvconsulta {
 
 /// The kind of a member's value, as the text writes it.
 enum class TipoMembro : std::uint8_t { Ausente, Nulo, Booleano, Numero, Texto, Objeto, Lista };
+
+/// A place in the parameter text: code units from its start, and the line and
+/// column (both from 1; a column counts code points) for people.
+struct PosicaoTexto {
+  std::size_t deslocamento = 0, linha = 1, coluna = 1;
+};
 
 /// What the mapping did with one field.
 enum class EstadoCampo : std::uint8_t {
@@ -33,6 +40,8 @@ struct CampoDiagnostico {
   EstadoCampo estado = EstadoCampo::NaoLido;
   TipoMembro tipo = TipoMembro::Ausente;
   std::u16string texto;  ///< the member's value as the text writes it; empty without a member
+  /// Where its member stands (the opening quote of its name); none without one.
+  std::optional<PosicaoTexto> posicao;
 };
 
 /// A member whose name is no field's. `campo` is the field it probably means
@@ -42,6 +51,7 @@ struct MembroDesconhecido {
   std::u16string nome;
   std::u16string_view campo;
   bool so_caixa = false;
+  PosicaoTexto posicao;  ///< where it stands (the opening quote of its name)
 };
 
 /// A warning is about SQL that fails or does something else than the text
@@ -84,12 +94,10 @@ struct Aviso {
   /// DiagnosticoParametros::proveniencias: those of its field. A value with
   /// no effect has none.
   std::vector<std::size_t> proveniencias{};
-};
-
-/// A place in the parameter text: code units from its start, and the line and
-/// column (both from 1; a column counts code points) for people.
-struct PosicaoTexto {
-  std::size_t deslocamento = 0, linha = 1, coluna = 1;
+  /// Where in the parameter text it points: the member it is about (for a
+  /// field, the field's member), where the text stops being JSON, where the
+  /// ignored text starts; none when the text holds no such member.
+  std::optional<PosicaoTexto> posicao{};
 };
 
 struct DiagnosticoParametros {

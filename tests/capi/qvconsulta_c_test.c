@@ -174,8 +174,8 @@ static void Diagnostico(void) {
   VERIFICAR(
       json != NULL &&
       strstr(json,
-             "{\"name\": \"empresaPadrao\", \"field\": \"EmpresaPadrao\", \"case_only\": true}") !=
-          NULL);
+             "{\"name\": \"empresaPadrao\", \"field\": \"EmpresaPadrao\", \"case_only\": true, "
+             "\"offset\": 25, \"line\": 1, \"column\": 26}") != NULL);
   VERIFICAR(json != NULL && strstr(json, "\"strict_ok\": false") != NULL);
 
   uint16_t* largo = Largo(texto, strlen(texto));
@@ -197,17 +197,16 @@ static void Rastreio(void) {
   VERIFICAR(qvconsulta_rastrear_utf8(texto, strlen(texto), &json, &tamanho) == QVCONSULTA_OK);
   VERIFICAR(json != NULL && strlen(json) == tamanho);
   VERIFICAR(json != NULL && strncmp(json, "{\n  \"sql\": \" select cast('P'", 28) == 0);
-  VERIFICAR(json != NULL &&
-            strstr(json, "{\"begin\": 0, \"end\": ") != NULL &&
-            strstr(json, ", \"branch\": \"MontarRamoPecas\", \"clause\": \"where\", "
-                         "\"field\": \"Periodo\"}") != NULL &&
+  VERIFICAR(json != NULL && strstr(json, "{\"begin\": 0, \"end\": ") != NULL &&
+            strstr(json,
+                   ", \"branch\": \"MontarRamoPecas\", \"clause\": \"where\", "
+                   "\"field\": \"Periodo\"}") != NULL &&
             strstr(json, ", \"branch\": null, \"clause\": \"union\", \"field\": null}") != NULL);
 
   uint16_t* largo = Largo(texto, strlen(texto));
   uint16_t* json16 = NULL;
   size_t tamanho16 = 0;
-  VERIFICAR(qvconsulta_rastrear_utf16(largo, strlen(texto), &json16, &tamanho16) ==
-            QVCONSULTA_OK);
+  VERIFICAR(qvconsulta_rastrear_utf16(largo, strlen(texto), &json16, &tamanho16) == QVCONSULTA_OK);
   VERIFICAR(json != NULL && json16 != NULL && IgualAscii(json16, tamanho16, json));
   qvconsulta_liberar(json16);
   qvconsulta_liberar(json);

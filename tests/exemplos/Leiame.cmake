@@ -1,6 +1,7 @@
 # The README's diagnosis example ("### An example") against the tool: its
 # JSON block is EXEMPLO, byte for byte; the next block is what --explain
-# prints for it; the third, the warnings of the same text with VendaDireta
+# prints for it (run as the README runs it, on examples/com_avisos.json);
+# the third, the findings of the same text with VendaDireta
 # true; and with "Periodo" spelled so and no trailing comma, --strict exits
 # with 0.
 #   cmake -DPROGRAMA=<qvconsulta> -DLEIAME=README.md -DEXEMPLO=<com_avisos.json>
@@ -41,20 +42,26 @@ if(NOT _texto STREQUAL _exemplo)
   string(APPEND _falhas "the README's example text is not ${EXEMPLO}\n")
 endif()
 
-macro(rodar _arquivo)
-  execute_process(COMMAND ${PROGRAMA} ${ARGN} ${_arquivo}
+# The tool runs where examples/com_avisos.json names the text, as in the
+# README: from the source folder, and for the texts made from it, from a
+# folder of their own that holds them under that name.
+get_filename_component(_pasta_exemplos ${EXEMPLO} DIRECTORY)
+get_filename_component(_fonte ${_pasta_exemplos} DIRECTORY)
+file(RELATIVE_PATH _nome ${_fonte} ${EXEMPLO})
+macro(rodar _pasta)
+  execute_process(COMMAND ${PROGRAMA} ${ARGN} ${_nome} WORKING_DIRECTORY ${_pasta}
     OUTPUT_VARIABLE _saida ERROR_VARIABLE _erro RESULT_VARIABLE _estado)
 endmacro()
 
-rodar(${EXEMPLO} --explain)
+rodar(${_fonte} --explain)
 if(NOT _estado EQUAL 0 OR NOT _saida STREQUAL _explicacao)
   string(APPEND _falhas "qvconsulta --explain ${EXEMPLO} (exit ${_estado}) prints, unlike the README:\n${_saida}${_erro}\n")
 endif()
 
 string(REPLACE "\"VendaDireta\": \"sim\"" "\"VendaDireta\": true" _corrigido "${_exemplo}")
-file(WRITE ${TEMP}/venda_direta.json "${_corrigido}")
-rodar(${TEMP}/venda_direta.json --explain)
-string(FIND "${_saida}" "\nWarnings: " _posicao)
+file(WRITE ${TEMP}/venda_direta/${_nome} "${_corrigido}")
+rodar(${TEMP}/venda_direta --explain)
+string(FIND "${_saida}" "\nErrors: " _posicao)
 if(_posicao EQUAL -1)
   set(_depois "${_saida}")
 else()
@@ -67,8 +74,8 @@ endif()
 
 string(REPLACE "\"periodo\"" "\"Periodo\"" _limpo "${_corrigido}")
 string(REPLACE "\"1.1, 1.2,\"" "\"1.1, 1.2\"" _limpo "${_limpo}")
-file(WRITE ${TEMP}/limpo.json "${_limpo}")
-rodar(${TEMP}/limpo.json --strict)
+file(WRITE ${TEMP}/limpo/${_nome} "${_limpo}")
+rodar(${TEMP}/limpo --strict)
 if(NOT _estado EQUAL 0)
   string(APPEND _falhas "with \"Periodo\" and no trailing comma, --strict exits with ${_estado}:\n${_erro}\n")
 endif()

@@ -221,6 +221,75 @@ TEST(DiagnosticarParametros, KeepsEachMembersValueAsWritten) {
   EXPECT_EQ(d.campos[Indice(u"Periodo2")].tipo, TipoMembro::Texto);
 }
 
+TEST(DiagnosticarParametros, PlacesEveryMemberAndFindingInTheText) {
+  // Columns count code points: the emoji before "periodo" is one, and so is
+  // the tab; a line ends at a line feed alone.
+  const std::u16string t =
+      u"{\"ConsiderarRevenda\": 1,\r\n"
+      u" \"EmpresaPadrao\": 0, \"RevendaPadrao\": 0,\n"
+      u"\t\"VendasInternas\": false, \"Separa_Val_Industrializacao\": false, \"nf_honda\": false,\n"
+      u"  \"Nao_Subtrair_Franquia\": false, \"SomarPCC_Servicos\": false, \"VendaDireta\": false,\n"
+      u"  \"OutrosServicos\": false, \"OutrosServicosDevolucao\": false, \"DeducoesVeiculos\": \"0\",\n"
+      u"  /* \U0001F600 */ \"periodo\": \"'a' and 'b'\"}";
+  const DiagnosticoParametros d = DiagnosticarParametros(t);
+  ASSERT_FALSE(d.Parou());
+  struct Lugar {
+    std::u16string_view campo;
+    std::size_t linha, coluna;
+  };
+  for (const Lugar& l : {Lugar{u"ConsiderarRevenda", 1, 2}, Lugar{u"EmpresaPadrao", 2, 2},
+                         Lugar{u"RevendaPadrao", 2, 22}, Lugar{u"VendasInternas", 3, 2},
+                         Lugar{u"DeducoesVeiculos", 5, 62}}) {
+    SCOPED_TRACE(U8(l.campo));
+    const CampoDiagnostico& c = d.campos[Indice(l.campo)];
+    ASSERT_TRUE(c.posicao);
+    EXPECT_EQ(c.posicao->linha, l.linha);
+    EXPECT_EQ(c.posicao->coluna, l.coluna);
+    EXPECT_EQ(t[c.posicao->deslocamento], u'"');
+    EXPECT_EQ(t.substr(c.posicao->deslocamento + 1, l.campo.size()), l.campo);
+  }
+  EXPECT_FALSE(d.campos[Indice(u"Periodo")].posicao);
+  ASSERT_EQ(d.desconhecidos.size(), 1u);
+  EXPECT_EQ(d.desconhecidos[0].posicao.linha, 6u);
+  EXPECT_EQ(d.desconhecidos[0].posicao.coluna, 11u);
+  // A finding points at its member, and at none when its field has none.
+  bool desconhecido = false, sem_efeito = false, periodo = false;
+  for (const Aviso& a : d.avisos) {
+    SCOPED_TRACE(U8(a.mensagem));
+    if (a.codigo == CodigoAviso::MembroDesconhecido) {
+      desconhecido = true;
+      ASSERT_TRUE(a.posicao);
+      EXPECT_EQ(a.posicao->deslocamento, d.desconhecidos[0].posicao.deslocamento);
+    } else if (a.codigo == CodigoAviso::SemEfeito) {
+      sem_efeito = true;
+      EXPECT_EQ(a.campo, u"ConsiderarRevenda");
+      ASSERT_TRUE(a.posicao);
+      EXPECT_EQ(a.posicao->linha, 1u);
+    } else if (a.codigo == CodigoAviso::PeriodoVazio) {
+      periodo = true;
+      EXPECT_FALSE(a.posicao);
+    }
+  }
+  EXPECT_TRUE(desconhecido && sem_efeito && periodo);
+}
+
+TEST(DiagnosticarParametros, EachFindingNamesTheSpansOfItsField) {
+  const DiagnosticoParametros d = DiagnosticarParametros(Texto({{u"Periodo", u"\"\""}}));
+  const ConsultaRastreada c = ComporComProveniencia(d.parametros);
+  EXPECT_EQ(d.proveniencias, c.proveniencias);
+  const auto periodo = std::find_if(d.avisos.begin(), d.avisos.end(), [](const Aviso& a) {
+    return a.codigo == CodigoAviso::PeriodoVazio;
+  });
+  ASSERT_NE(periodo, d.avisos.end());
+  // One empty span in each branch, where the period goes.
+  ASSERT_EQ(periodo->proveniencias.size(), d.ramos.size());
+  for (const std::size_t k : periodo->proveniencias) {
+    EXPECT_EQ(d.proveniencias[k].campo, u"Periodo");
+    EXPECT_EQ(d.proveniencias[k].inicio, d.proveniencias[k].fim);
+    EXPECT_TRUE(c.sql.substr(0, d.proveniencias[k].inicio).ends_with(u"between "));
+  }
+}
+
 TEST(DiagnosticarParametros, HintsAtTheFieldAnUnknownMemberMeans) {
   struct Caso {
     std::u16string_view nome;
@@ -552,6 +621,26 @@ TEST(DiagnosticoEmJson, IsJsonThatSaysWhatTheDiagnosisSays) {
       const Valor& a = avisos[static_cast<rapidjson::SizeType>(k)];
       EXPECT_EQ(Str(a[u"code"]), NomeCodigo(d.avisos[k].codigo));
       EXPECT_EQ(Str(a[u"message"]), d.avisos[k].mensagem);
+      EXPECT_EQ(a[u"line"].IsNull(), !d.avisos[k].posicao);
+      if (d.avisos[k].posicao) {
+        EXPECT_EQ(a[u"line"].GetUint64(), d.avisos[k].posicao->linha);
+        EXPECT_EQ(a[u"column"].GetUint64(), d.avisos[k].posicao->coluna);
+      }
+      ASSERT_EQ(a[u"spans"].Size(), d.avisos[k].proveniencias.size());
+    }
+    const Valor& spans = doc[u"spans"];
+    ASSERT_EQ(spans.Size(), d.proveniencias.size());
+    for (std::size_t k = 0; k < d.proveniencias.size(); ++k) {
+      const Valor& p = spans[static_cast<rapidjson::SizeType>(k)];
+      const Proveniencia& q = d.proveniencias[k];
+      EXPECT_EQ(p[u"begin"].GetUint64(), q.inicio);
+      EXPECT_EQ(p[u"end"].GetUint64(), q.fim);
+      EXPECT_EQ(p[u"branch"].IsNull(), !q.ramo);
+      if (q.ramo) {
+        EXPECT_EQ(Str(p[u"branch"]), NomeRamo(*q.ramo));
+      }
+      EXPECT_EQ(Str(p[u"clause"]), NomeClausula(q.clausula));
+      EXPECT_EQ(p[u"field"].IsNull(), q.campo.empty());
     }
     EXPECT_EQ(doc[u"strict_ok"].GetBool(), !d.Parou() && !d.TemAvisos());
   }

@@ -46,8 +46,10 @@ struct ValorJson {
   // as the mapping writes it, in the mapping's own storage.
   std::u16string_view texto;
   // Where the value stands in the parameter text: its first code unit and
-  // one past its last.
+  // one past its last; and where its member's name stands (its opening
+  // quote).
   std::size_t inicio = 0, fim = 0;
+  std::size_t nome = 0;
 };
 
 // What the reader found in a parameter text: the kind of its first value,
@@ -66,6 +68,7 @@ struct LeituraJson {
   const char* motivo_erro = "";
   std::array<ValorJson, kNumeroCampos> membros;
   std::vector<std::u16string> desconhecidos;
+  std::vector<std::size_t> desconhecidos_em;  // where each name stands (its opening quote)
   // The decoded content of the members' strings that have escapes, one
   // after the other: their texts point here, so a LeituraJson is never
   // copied or moved once read.
