@@ -411,7 +411,7 @@ DiagnosticoParametros DiagnosticarParametros(std::u16string_view texto) {
 
 std::u16string_view NomeCodigo(CodigoAviso codigo) {
   switch (codigo) {
-#define QVCONSULTA_NOME(codigo, rejeita) \
+#define QVCONSULTA_NOME(codigo, rejeita, sem_efeito) \
   case CodigoAviso::codigo: return u"" #codigo;
     QVCONSULTA_CODIGOS_AVISO(QVCONSULTA_NOME)
 #undef QVCONSULTA_NOME

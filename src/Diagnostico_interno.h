@@ -25,7 +25,7 @@ void VerificarParametros(const TConsultaGeralPar& par, std::vector<Aviso>& aviso
 
 // Appends a note for each field given a value that has no effect on
 // `consulta`, the query composed from `par` with its provenance, unless a
-// warning is about that field already: what the note says comes from
+// finding in `avisos` says why already (ExplicaSemEfeito): what the note says comes from
 // composing the query again, not from rules about the branches.
 void AnotarSemEfeito(const TConsultaGeralPar& par, const ConsultaRastreada& consulta,
                      std::vector<Aviso>& avisos);

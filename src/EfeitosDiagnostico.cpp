@@ -168,9 +168,9 @@ void AnotarSemEfeito(const TConsultaGeralPar& par, const ConsultaRastreada& cons
                      std::vector<Aviso>& avisos) {
   for (std::size_t i = 0; i < kNumeroCampos; ++i) {
     if (NoPadrao(par, i) || TemEfeito(par, consulta, i)) continue;
-    // A warning about the field says more than that it has no effect.
+    // A finding that says why the value has no effect says more than a note.
     if (std::any_of(avisos.begin(), avisos.end(), [i](const Aviso& a) {
-          return a.gravidade == Gravidade::Aviso && a.campo == kNomesCampos[i];
+          return ExplicaSemEfeito(a.codigo) && a.campo == kNomesCampos[i];
         })) {
       continue;
     }

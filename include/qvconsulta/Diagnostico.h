@@ -59,28 +59,30 @@ struct MembroDesconhecido {
 enum class Gravidade : std::uint8_t { Aviso, Nota };
 
 /// What a finding is about, one line each: its code, which NomeCodigo spells,
-/// and whether it predicts that the database rejects the query.
-#define QVCONSULTA_CODIGOS_AVISO(CODIGO)                                                        \
-  CODIGO(TextoNaoJson, false)         /* no complete JSON value: every field at its default */  \
-  CODIGO(RaizNula, false)             /* the text is null: every field at its default */        \
-  CODIGO(TextoAposValor, false)       /* text after the first value, ignored */                 \
-  CODIGO(MembroDesconhecido, false)   /* a member that matches no field */                      \
-  CODIGO(PeriodoVazio, true)          /* "between" with nothing after it */                     \
-  CODIGO(PeriodoSemPar, false)        /* only one of Periodo2 and Periodo3: both ignored */     \
-  CODIGO(DeducoesVeiculosVazia, true) /* expression form of the vehicle branch without it */    \
-  CODIGO(BancoDadosQuaseDB2, false)   /* "DB2" in another letter case or with blanks */         \
-  CODIGO(ListaSemItens, false)   /* a key list of blanks only: a filter that selects nothing */ \
-  CODIGO(ItemVazio, true)        /* an empty key or dotted part: nothing after "=" */           \
-  CODIGO(ValorNaoLiteral, false) /* a key value that is no number and no quoted text */         \
-  CODIGO(TimesNaoFiltra, false)  /* the team condition stands in a left join */                 \
-  CODIGO(ChaveCurta, false)      /* fewer dotted parts than columns: the last part repeats */   \
-  CODIGO(ChaveLonga, false)      /* more dotted parts than columns: the rest is ignored */      \
-  CODIGO(SemEfeito, false)       /* a value that no branch of this query reads */               \
-  CODIGO(InteiroTruncado, false) /* a whole number beyond 32 bits: its low 32 bits count */     \
-  CODIGO(NumeroEmTexto, false)   /* a number or boolean given as a string, read all the same */
+/// whether it predicts that the database rejects the query, and whether it
+/// says why its field's value has no effect (then the field draws no
+/// SemEfeito note beside it).
+#define QVCONSULTA_CODIGOS_AVISO(CODIGO)                                                      \
+  CODIGO(TextoNaoJson, false, false)         /* no complete JSON value: all defaults */       \
+  CODIGO(RaizNula, false, false)             /* the text is null: all defaults */             \
+  CODIGO(TextoAposValor, false, false)       /* text after the first value, ignored */        \
+  CODIGO(MembroDesconhecido, false, false)   /* a member that matches no field */             \
+  CODIGO(PeriodoVazio, true, false)          /* "between" with nothing after it */            \
+  CODIGO(PeriodoSemPar, false, true)         /* one of Periodo2, Periodo3: both ignored */    \
+  CODIGO(DeducoesVeiculosVazia, true, false) /* expression form without an expression */      \
+  CODIGO(BancoDadosQuaseDB2, false, true)    /* "DB2" in another letter case or blanks */     \
+  CODIGO(ListaSemItens, false, false)        /* a key list of blanks: selects nothing */      \
+  CODIGO(ItemVazio, true, false)             /* an empty key or part: nothing after "=" */    \
+  CODIGO(ValorNaoLiteral, false, false)      /* a key value no number nor quoted text */      \
+  CODIGO(TimesNaoFiltra, false, false)       /* the team condition stands in a left join */   \
+  CODIGO(ChaveCurta, false, false)           /* fewer parts than columns: the last repeats */ \
+  CODIGO(ChaveLonga, false, false)           /* more parts than columns: the rest ignored */  \
+  CODIGO(SemEfeito, false, false)            /* a value with no effect on this query */       \
+  CODIGO(InteiroTruncado, false, false)      /* beyond 32 bits: its low 32 bits count */      \
+  CODIGO(NumeroEmTexto, false, false)        /* a number or boolean given as a string */
 
 enum class CodigoAviso : std::uint8_t {
-#define QVCONSULTA_ENUMERADOR(codigo, rejeita) codigo,
+#define QVCONSULTA_ENUMERADOR(codigo, rejeita, sem_efeito) codigo,
   QVCONSULTA_CODIGOS_AVISO(QVCONSULTA_ENUMERADOR)
 #undef QVCONSULTA_ENUMERADOR
 };
@@ -152,16 +154,25 @@ std::u16string DiagnosticoEmJson(const DiagnosticoParametros& diagnostico);
 std::u16string ConsultaRastreadaEmJson(const ConsultaRastreada& consulta);
 
 /// Whether a finding of this code predicts that the database rejects the
-/// query (PeriodoVazio, DeducoesVeiculosVazia, ItemVazio).
+/// query (PeriodoVazio, DeducoesVeiculosVazia, ItemVazio), and whether it says
+/// why its field's value has no effect (PeriodoSemPar, BancoDadosQuaseDB2).
 namespace detalhe {
 inline constexpr bool kPreveRejeicao[] = {
-#define QVCONSULTA_REJEITA(codigo, rejeita) rejeita,
+#define QVCONSULTA_REJEITA(codigo, rejeita, sem_efeito) rejeita,
     QVCONSULTA_CODIGOS_AVISO(QVCONSULTA_REJEITA)
 #undef QVCONSULTA_REJEITA
+};
+inline constexpr bool kExplicaSemEfeito[] = {
+#define QVCONSULTA_SEM_EFEITO(codigo, rejeita, sem_efeito) sem_efeito,
+    QVCONSULTA_CODIGOS_AVISO(QVCONSULTA_SEM_EFEITO)
+#undef QVCONSULTA_SEM_EFEITO
 };
 }  // namespace detalhe
 constexpr bool PreveRejeicao(CodigoAviso codigo) {
   return detalhe::kPreveRejeicao[static_cast<std::size_t>(codigo)];
+}
+constexpr bool ExplicaSemEfeito(CodigoAviso codigo) {
+  return detalhe::kExplicaSemEfeito[static_cast<std::size_t>(codigo)];
 }
 
 /// Enumerator names, as the JSON form writes them ("PeriodoVazio", "Fracao").
