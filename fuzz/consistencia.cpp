@@ -7,10 +7,15 @@
 //    neither the record nor the query (the input's own tail, and when it has
 //    no NUL, one of the text again after a NUL);
 //  - the provenance of the query's spans is the composition's
-//    (tests/support/ConferirProveniencia.h says what that means).
+//    (tests/support/ConferirProveniencia.h says what that means);
+//  - the diagnosis notes that a field has no effect exactly when the field
+//    is away from its default, no span comes from it, the query is the same
+//    with it at its default, and no other finding says why.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "Apoio.h"
 #include "qvconsulta/Diagnostico.h"
@@ -23,6 +28,27 @@ namespace {
 
 using qvconsulta::ConsultaExecutivaGeral;
 using qvconsulta::TConsultaGeralPar;
+
+void ConferirNotas(const qvconsulta::DiagnosticoParametros& d, const std::u16string& sql) {
+  for (std::size_t i = 0; i < qvconsulta::kNumeroCampos; ++i) {
+    const std::u16string_view campo = qvconsulta::kNomesCampos[i];
+    TConsultaGeralPar padrao = d.parametros;
+    qvconsulta::PercorrerCampos<std::u16string>(padrao, [&](std::size_t k, auto, auto& v) {
+      if (k == i) v = std::remove_cvref_t<decltype(v)>{};
+      return k < i;
+    });
+    bool lido = false, explicado = false, notado = false;
+    for (const qvconsulta::Proveniencia& p : d.proveniencias) lido = lido || p.campo == campo;
+    for (const qvconsulta::Aviso& a : d.avisos) {
+      if (a.campo != campo) continue;
+      explicado = explicado || qvconsulta::ExplicaSemEfeito(a.codigo);
+      notado = notado || a.codigo == qvconsulta::CodigoAviso::SemEfeito;
+    }
+    const bool sem_efeito =
+        !(padrao == d.parametros) && !lido && qvconsulta::ComporConsulta(padrao) == sql;
+    QVC_VERIFICAR(notado == (sem_efeito && !explicado));
+  }
+}
 
 void ConferirMesmoTexto(const std::u16string& texto, const TConsultaGeralPar& par,
                         const std::u16string& sql) {
@@ -46,6 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     const qvconsulta::ConsultaRastreada rastreada = qvconsulta::ConsultaComProveniencia(texto);
     QVC_VERIFICAR(rastreada.sql == sql);
     QVC_VERIFICAR(qvconsulta::teste::ConferirProveniencia(par, rastreada).empty());
+    QVC_VERIFICAR(d.proveniencias == rastreada.proveniencias);
+    ConferirNotas(d, sql);
 
     const std::size_t nul = texto.find(u'\0');
     if (nul != std::u16string::npos) {
