@@ -84,6 +84,23 @@ bool ErroOdbc::Interrompido() const {
   return false;
 }
 
+bool ErroOdbc::SemConexao() const {
+  for (const Diagnostico& d : diagnosticos_) {
+    if (d.estado.starts_with("08") || d.estado == "HYT01" ||
+        (d.estado >= "57P01" && d.estado <= "57P05")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ErroOdbc::SemMemoria() const {
+  for (const Diagnostico& d : diagnosticos_) {
+    if (d.estado == "HY001") return true;
+  }
+  return false;
+}
+
 Conexao::Conexao(std::u16string_view cadeia) {
   SQLHANDLE ambiente = SQL_NULL_HANDLE;
   if (!Ok(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &ambiente))) {
@@ -131,6 +148,17 @@ void Comando::LimitarTempo(unsigned long segundos) {
   const auto valor = reinterpret_cast<SQLPOINTER>(limite);
   Exigir(SQLSetStmtAttr(comando_, SQL_ATTR_QUERY_TIMEOUT, valor, 0), SQL_HANDLE_STMT, comando_,
          "cannot set the query timeout");
+  // A driver may hold another value (SQLSTATE 01S02), or take the value and
+  // apply none: only what it holds afterwards is the limit.
+  SQLULEN tido = 0;
+  Exigir(SQLGetStmtAttr(comando_, SQL_ATTR_QUERY_TIMEOUT, &tido, sizeof tido, nullptr),
+         SQL_HANDLE_STMT, comando_, "cannot read the query timeout back");
+  if (tido == limite) return;
+  const std::string dado = std::to_string(segundos) + " s";
+  throw Recusa(tido == 0 ? "the driver applies no query timeout: given " + dado +
+                               ", it holds none, so the query was not run"
+                         : "the driver holds a query timeout of " + std::to_string(tido) +
+                               " s when given " + dado + ", so the query was not run");
 }
 
 void Comando::Executar(std::u16string_view sql) {

@@ -26,9 +26,22 @@ class ErroOdbc : public std::runtime_error {
   // The statement was cancelled (SQLSTATE HY008, or the server's 57014) or
   // timed out (HYT00).
   bool Interrompido() const;
+  // There is no connection, or it was lost: SQLSTATE class 08, HYT01 (the
+  // connection timed out) or PostgreSQL's 57P01 to 57P05 (the server ended
+  // the session).
+  bool SemConexao() const;
+  // The driver or the driver manager could not allocate memory (HY001).
+  bool SemMemoria() const;
 
  private:
   std::vector<Diagnostico> diagnosticos_;
+};
+
+// What the tool does not hand a driver, because the driver would not take it
+// as given: the message says what and why. Nothing was run.
+class Recusa : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // How a column's values are written: numbers as the database gives their
@@ -70,7 +83,8 @@ class Comando {
   Comando(const Comando&) = delete;
   Comando& operator=(const Comando&) = delete;
 
-  // The statement's query timeout in seconds (0: none).
+  // The statement's query timeout in seconds. Throws Recusa when the driver
+  // then holds another (it may change the value, or ignore it), ErroOdbc.
   void LimitarTempo(unsigned long segundos);
   // Runs `sql` and reads its result's columns. Throws ErroOdbc.
   void Executar(std::u16string_view sql);

@@ -1,4 +1,5 @@
-// Passwords of connection strings, and decimals as databases write them.
+// Passwords of connection strings, the timeout, and decimals as databases
+// write them.
 #include "Valores.h"
 
 #include <algorithm>
@@ -13,51 +14,51 @@ char Minuscula(char c) { return static_cast<char>(std::tolower(static_cast<unsig
 
 // ---------------------------------------------------------------------------
 // Passwords: the values of PWD= and PASSWORD= keys, as the connection string
-// syntax writes them (a value in braces may hold ';', and "}}" stands for "}").
+// syntax writes them.
 
-std::vector<std::string> Senhas(std::string_view cadeia) {
-  std::vector<std::string> senhas;
+struct Intervalo {
+  std::size_t inicio, fim;
+};
+
+bool Branco(char c) { return c == ' ' || c == '\t'; }
+
+// Where the value of each PWD= and PASSWORD= key of `cadeia` stands. A value
+// in braces may hold ';' and, doubled, '}'; a brace after blanks is read as
+// one too, and what follows the closing brace up to the next ';' goes with
+// the value, so that no reading of the syntax leaves a piece of it outside.
+std::vector<Intervalo> ValoresDeSenha(std::string_view cadeia) {
+  std::vector<Intervalo> trechos;
   std::size_t i = 0;
   while (i < cadeia.size()) {
     const std::size_t igual = cadeia.find('=', i);
     if (igual == std::string_view::npos) break;
     std::string_view chave = cadeia.substr(i, igual - i);
-    while (!chave.empty() && (chave.front() == ' ' || chave.front() == ';')) chave.remove_prefix(1);
-    while (!chave.empty() && chave.back() == ' ') chave.remove_suffix(1);
+    // An attribute without '=' before this one ends at its ';'.
+    if (const std::size_t ponto = chave.rfind(';'); ponto != std::string_view::npos) {
+      chave.remove_prefix(ponto + 1);
+    }
+    while (!chave.empty() && Branco(chave.front())) chave.remove_prefix(1);
+    while (!chave.empty() && Branco(chave.back())) chave.remove_suffix(1);
     std::size_t fim = igual + 1;
-    std::string valor;
+    while (fim < cadeia.size() && Branco(cadeia[fim])) ++fim;
     if (fim < cadeia.size() && cadeia[fim] == '{') {
       for (++fim; fim < cadeia.size(); ++fim) {
-        if (cadeia[fim] == '}') {
-          if (fim + 1 < cadeia.size() && cadeia[fim + 1] == '}') {
-            valor += '}';
-            ++fim;
-            continue;
-          }
+        if (cadeia[fim] != '}') continue;
+        if (fim + 1 < cadeia.size() && cadeia[fim + 1] == '}') {
           ++fim;
-          break;
+          continue;
         }
-        valor += cadeia[fim];
+        ++fim;
+        break;
       }
-      const std::size_t ponto = cadeia.find(';', fim);
-      fim = ponto == std::string_view::npos ? cadeia.size() : ponto;
-    } else {
-      const std::size_t ponto = cadeia.find(';', fim);
-      const std::size_t ate = ponto == std::string_view::npos ? cadeia.size() : ponto;
-      valor = std::string(cadeia.substr(fim, ate - fim));
-      fim = ate;
     }
-    if (IguaisSemCaixa(chave, "PWD") || IguaisSemCaixa(chave, "PASSWORD")) {
-      // Drivers may take the value with or without the blanks around it.
-      const std::size_t a = valor.find_first_not_of(' ');
-      if (a != std::string::npos) {
-        senhas.push_back(valor);
-        senhas.push_back(valor.substr(a, valor.find_last_not_of(' ') + 1 - a));
-      }
+    fim = std::min(cadeia.find(';', fim), cadeia.size());
+    if ((IguaisSemCaixa(chave, "PWD") || IguaisSemCaixa(chave, "PASSWORD")) && fim > igual + 1) {
+      trechos.push_back({igual + 1, fim});
     }
     i = fim + 1;
   }
-  return senhas;
+  return trechos;
 }
 
 // ---------------------------------------------------------------------------
@@ -164,18 +165,36 @@ bool IguaisSemCaixa(std::string_view a, std::string_view b) {
          });
 }
 
-std::string MascararSenhas(std::string_view texto, std::string_view cadeia) {
-  std::string out(texto);
-  // The longest first, so that one password holding another goes whole.
-  std::vector<std::string> senhas = Senhas(cadeia);
-  std::sort(senhas.begin(), senhas.end(),
-            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-  for (const std::string& senha : senhas) {
-    for (std::size_t p = 0; (p = out.find(senha, p)) != std::string::npos; p += 3) {
-      out.replace(p, senha.size(), "***");
-    }
+std::string MascararCadeia(std::string_view cadeia) {
+  std::string out;
+  std::size_t copiado = 0;
+  for (const Intervalo& t : ValoresDeSenha(cadeia)) {
+    out.append(cadeia.substr(copiado, t.inicio - copiado));
+    out += "***";
+    copiado = t.fim;
+  }
+  out.append(cadeia.substr(copiado));
+  return out;
+}
+
+std::string MascararMensagem(std::string_view mensagem, std::string_view cadeia) {
+  std::string out(mensagem);
+  if (cadeia.empty()) return out;
+  const std::string mascarada = MascararCadeia(cadeia);
+  for (std::size_t p = 0; (p = out.find(cadeia, p)) != std::string::npos; p += mascarada.size()) {
+    out.replace(p, cadeia.size(), mascarada);
   }
   return out;
+}
+
+std::optional<unsigned long> LerSegundos(std::string_view texto) {
+  if (texto.empty()) return std::nullopt;
+  unsigned long n = 0;
+  for (const char c : texto) {
+    if (c < '0' || c > '9') return std::nullopt;
+    if (n <= kTempoMaximo) n = n * 10 + static_cast<unsigned long>(c - '0');
+  }
+  return std::min(n, kTempoMaximo + 1);
 }
 
 std::string SomarDecimais(std::string_view a, std::string_view b) {

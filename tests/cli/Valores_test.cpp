@@ -1,34 +1,96 @@
 // What qvconsulta run does with the texts it is given: passwords kept out of
-// what it prints, decimal totals summed exactly.
+// what it prints, the timeout's seconds, decimal totals summed exactly.
 #include "Valores.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace qvconsulta::ferramenta {
 namespace {
 
-TEST(MascararSenhas, HidesEveryPasswordOfTheConnectionString) {
+TEST(MascararCadeia, HidesTheValueOfEveryPasswordKeyAndNothingElse) {
   struct Caso {
-    const char* cadeia;
-    const char* texto;
-    const char* esperado;
+    const char *cadeia, *esperado;
   };
   const Caso casos[] = {
-      {"Driver=x;Uid=u;Pwd=abc123", "login abc123 failed", "login *** failed"},
-      {"Driver=x;PASSWORD=abc123;Server=h", "abc123 and abc123", "*** and ***"},
-      {"driver=x;pwd = abc123 ;", "[abc123]", "[***]"},
-      // A braced value may hold ';' and, doubled, '}'.
-      {"Driver=x;PWD={a;b}}c};Uid=u", "says a;b}c here", "says *** here"},
-      {"Driver=x;Password={p;1};PWD=zz9", "p;1 zz9", "*** ***"},
-      // Other keys, and keys that only end in PWD, are not passwords.
-      {"Driver=x;Uid=abc123;OldPwd=xyz", "abc123 xyz", "abc123 xyz"},
-      {"Driver=x;Pwd=", "Pwd=", "Pwd="},
+      {"Driver=x;Uid=u;Pwd=abc123", "Driver=x;Uid=u;Pwd=***"},
+      {"Driver=x;PASSWORD=abc123;Server=h", "Driver=x;PASSWORD=***;Server=h"},
+      {"Pwd=e", "Pwd=***"},
+      // Keys in any case, blanks around them and the value.
+      {"driver=x; pwd = abc123 ;Uid=u", "driver=x; pwd =***;Uid=u"},
+      {"\tPassWord\t=q", "\tPassWord\t=***"},
+      // A braced value may hold ';' and, doubled, '}'; after blanks too, and
+      // what follows its brace goes with it.
+      {"Driver=x;PWD={a;b}}c};Uid=u", "Driver=x;PWD=***;Uid=u"},
+      {"Pwd= {a;b}x;Uid=u", "Pwd=***;Uid=u"},
+      {"Driver=x;Password={p;1};PWD=zz9", "Driver=x;Password=***;PWD=***"},
+      {"Driver=x;Pwd={never closed;Uid=u", "Driver=x;Pwd=***"},
+      // An attribute without '=' ends at its ';'.
+      {"Driver=x;junk;Pwd=s3", "Driver=x;junk;Pwd=***"},
+      // Other keys, keys that only end in PWD, and a key inside another
+      // key's braced value are no passwords; an empty one hides nothing.
+      {"Driver=x;Uid=abc123;OldPwd=xyz", "Driver=x;Uid=abc123;OldPwd=xyz"},
+      {"ConnSettings={set a; Pwd=x};Uid=u", "ConnSettings={set a; Pwd=x};Uid=u"},
+      {"Driver=x;Pwd=", "Driver=x;Pwd="},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(MascararCadeia(c.cadeia), c.esperado) << c.cadeia;
+}
+
+// Messages psqlODBC, libpq, unixODBC and SQLite give, with passwords that
+// stand inside their words: nothing in them changes but a quoted connection
+// string.
+TEST(MascararMensagem, LeavesDriverMessagesWholeButAQuotedConnectionString) {
+  constexpr const char* kSenhaErrada =
+      "connection to server at \"localhost\" (127.0.0.1), port 5432 failed: FATAL:  password "
+      "authentication failed for user \"postgres\"";
+  struct Caso {
+    const char *cadeia, *mensagem, *esperada;
+  };
+  const Caso casos[] = {
+      {"Driver=psqlodbcw.so;Server=localhost;Uid=postgres;Pwd=e", kSenhaErrada, kSenhaErrada},
+      {"Driver=psqlodbcw.so;Server=localhost;Uid=postgres;Pwd=ost", kSenhaErrada, kSenhaErrada},
+      {"Driver=/nowhere/driver.so;Pwd=x",
+       "[unixODBC][Driver Manager]Can't open lib '/nowhere/driver.so' : file not found",
+       "[unixODBC][Driver Manager]Can't open lib '/nowhere/driver.so' : file not found"},
+      {"Driver=libsqlite3odbc.so;Database=f.db;Pwd=n", "near \"and\": syntax error (1)",
+       "near \"and\": syntax error (1)"},
+      {"Driver=x;Pwd=e;Uid=u", "cannot parse 'Driver=x;Pwd=e;Uid=u' here",
+       "cannot parse 'Driver=x;Pwd=***;Uid=u' here"},
+      {"Pwd=e", "Pwd=e, Pwd=e", "Pwd=***, Pwd=***"},
   };
   for (const Caso& c : casos) {
-    EXPECT_EQ(MascararSenhas(c.texto, c.cadeia), c.esperado) << c.cadeia;
+    EXPECT_EQ(MascararMensagem(c.mensagem, c.cadeia), c.esperada) << c.cadeia;
   }
+}
+
+TEST(LerSegundos, TakesDigitsAloneAndCapsAboveTheLimit) {
+  constexpr unsigned long kAcima = kTempoMaximo + 1;
+  struct Caso {
+    const char* texto;
+    std::optional<unsigned long> segundos;
+  };
+  const Caso casos[] = {
+      {"0", 0},
+      {"1", 1},
+      {"007", 7},
+      {"2147483", 2147483},
+      {"2147484", kAcima},
+      {"4294968", kAcima},
+      {"4294967296", kAcima},
+      {"99999999999999999999999999", kAcima},
+      {"", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"+1", std::nullopt},
+      {"-1", std::nullopt},
+      {"1e3", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1.5", std::nullopt},
+      {"\xef\xbc\x91", std::nullopt},  // a fullwidth digit one
+  };
+  for (const Caso& c : casos) EXPECT_EQ(LerSegundos(c.texto), c.segundos) << c.texto;
 }
 
 TEST(SomarDecimais, SumsExactlyWhatDatabasesWrite) {

@@ -374,10 +374,104 @@ TEST(Odbc, NeverPrintsAPassword) {
     EXPECT_EQ(saidas[0].status, 0) << saidas[0].erro;
     EXPECT_EQ(saidas[1].status, 0) << saidas[1].erro;
     EXPECT_EQ(saidas[2].status, 1) << saidas[2].erro;
-    EXPECT_EQ(saidas[3].status, 1) << saidas[3].erro;
+    EXPECT_EQ(saidas[3].status, 3) << saidas[3].erro;
     for (const Saida& s : saidas) {
       EXPECT_EQ(s.saida.find(senha.substr(0, 6)), std::string::npos) << s.saida;
       EXPECT_EQ(s.erro.find(senha.substr(0, 6)), std::string::npos) << s.erro;
+    }
+  }
+}
+
+// `cadeia` with the value of its Pwd= key (there is one) replaced.
+std::string ComSenha(const std::string& cadeia, const std::string& senha) {
+  const std::size_t inicio = cadeia.find("Pwd=") + 4;
+  return cadeia.substr(0, inicio) + senha +
+         cadeia.substr(std::min(cadeia.find(';', inicio), cadeia.size()));
+}
+
+// Passwords that stand inside the words of the drivers' messages: the
+// messages come out whole, and only the connection string the tool prints
+// shows the password masked.
+TEST(Odbc, PasswordsInsideWordsLeaveTheMessagesWhole) {
+  TConsultaGeralPar recusado = ParametrosBase();
+  recusado.Periodo.clear();
+  const Parametros ruim(recusado);
+  for (Motor& m : Motores()) {
+    SCOPED_TRACE(std::string(m.banco->Nome()));
+    const bool postgres = m.banco->Nome() == "PostgreSQL";
+    for (const std::string senha : {"e", "ost", "x", "s", "a"}) {
+      SCOPED_TRACE(senha);
+      // PostgreSQL refuses the wrong password; SQLite takes any and refuses
+      // the query.
+      const std::string cadeia = postgres ? ComSenha(m.cadeia, senha) : m.cadeia + ";Pwd=" + senha;
+      const Saida s = Rodar({"run", "--connect", cadeia, ruim.Caminho()});
+      EXPECT_EQ(s.status, postgres ? 3 : 1) << s.erro;
+      const std::string mensagem = postgres
+                                       ? "password authentication failed for user \"" +
+                                             std::string(std::getenv("QVCONSULTA_PGUSER")) + "\""
+                                       : "near \"and\": syntax error";
+      EXPECT_NE(s.erro.find(mensagem), std::string::npos) << s.erro;
+      if (postgres) {
+        EXPECT_NE(s.erro.find("with '" + ComSenha(cadeia, "***") + "'"), std::string::npos)
+            << s.erro;
+      }
+      std::size_t mascaras = 0;
+      for (std::size_t p = 0; (p = s.erro.find("***", p)) != std::string::npos; ++p) ++mascaras;
+      EXPECT_EQ(mascaras, postgres ? 1u : 0u) << s.erro;
+      EXPECT_EQ(s.erro.find("Pwd=" + senha), std::string::npos) << s.erro;
+    }
+  }
+}
+
+// The connection string of a failed connect, or a connection the server
+// ends: status 3, said as what it is, and no diagnosis of the text.
+TEST(Odbc, ALostOrMissingConnectionHasAStatusOfItsOwn) {
+  const Parametros bom(ParametrosBase());
+  const Saida sem_driver = Rodar({"run", "--connect", "Driver=/nowhere/driver.so", bom.Caminho()});
+  EXPECT_EQ(sem_driver.status, 3) << sem_driver.erro;
+  EXPECT_TRUE(sem_driver.erro.starts_with(
+      "qvconsulta: cannot connect to the database with 'Driver=/nowhere/driver.so'\n"))
+      << sem_driver.erro;
+  std::string motivo;
+  std::unique_ptr<Banco> pg = AbrirPostgres(motivo);
+  if (pg == nullptr) GTEST_SKIP() << motivo;
+  const std::string cadeia = pg->CadeiaOdbc(QVCONSULTA_DRIVER_PG);
+  // The session ends itself while the query runs.
+  TConsultaGeralPar perdido = ParametrosBase();
+  perdido.Periodo =
+      u"'2024-03-04' and (select '2024-03-06'::date from pg_terminate_backend(pg_backend_pid()))";
+  const Parametros arquivo(perdido);
+  for (const std::vector<std::string>& argumentos :
+       {std::vector<std::string>{"run", "--connect", cadeia, arquivo.Caminho()},
+        std::vector<std::string>{"run", "--by-branch", "--connect", cadeia, arquivo.Caminho()}}) {
+    const Saida s = Rodar(argumentos);
+    EXPECT_EQ(s.status, 3) << s.erro;
+    EXPECT_EQ(s.saida, "");
+    EXPECT_TRUE(s.erro.starts_with("qvconsulta: the connection to the database was lost\n"))
+        << s.erro;
+    EXPECT_NE(s.erro.find("  SQLSTATE 57P01: "), std::string::npos) << s.erro;
+    EXPECT_EQ(s.erro.find("parameter text"), std::string::npos) << s.erro;
+  }
+}
+
+// The timeout is what the driver holds after it is set, or the query is not
+// run: SQLite's driver takes the value and applies none; psqlODBC holds the
+// largest the tool takes.
+TEST(Odbc, ATimeoutTheDriverDoesNotHoldIsNeverClaimed) {
+  const Parametros arquivo(ParametrosBase());
+  for (Motor& m : Motores()) {
+    SCOPED_TRACE(std::string(m.banco->Nome()));
+    const Saida s =
+        Rodar({"run", "--timeout", "2147483", "--connect", m.cadeia, arquivo.Caminho()});
+    if (m.banco->Nome() == "PostgreSQL") {
+      EXPECT_EQ(s.status, 0) << s.erro;
+      EXPECT_EQ(ComoResultado(s.saida).linhas, m.banco->Consultar(Sql(ParametrosBase())).linhas);
+    } else {
+      EXPECT_EQ(s.status, 2) << s.erro;
+      EXPECT_EQ(s.saida, "");
+      EXPECT_EQ(s.erro,
+                "qvconsulta: the driver applies no query timeout: given 2147483 s, it holds none, "
+                "so the query was not run\n");
     }
   }
 }
@@ -410,6 +504,15 @@ TEST(Odbc, RefusesWhatItCannotUse) {
       {{"run", "-"}, {}, "run needs a connection string"},
       {{"run", "--format", "xml", "--connect", "x", "-"}, {}, "--format takes table, csv or json"},
       {{"run", "--timeout", "-3", "--connect", "x", "-"}, {}, "--timeout takes whole seconds"},
+      {{"run", "--timeout", " 1", "--connect", "x", "-"}, {}, "--timeout takes whole seconds"},
+      {{"run", "--timeout", "+1", "--connect", "x", "-"}, {}, "--timeout takes whole seconds"},
+      {{"run", "--timeout", "1 ", "--connect", "x", "-"}, {}, "--timeout takes whole seconds"},
+      {{"run", "--timeout", "2147484", "--connect", "x", "-"},
+       {},
+       "qvconsulta: run: --timeout takes at most 2147483 seconds, not '2147484'"},
+      {{"run", "--timeout", "4294967296", "--connect", "x", "-"},
+       {},
+       "--timeout takes at most 2147483 seconds"},
       {{"run", "--connect", "@/nowhere/cadeia", "-"}, {}, "cannot read '/nowhere/cadeia'"},
       {{"run", "-", "-"}, {{"QVCONSULTA_CONNECT", "x"}}, "more than one input file"},
   };
