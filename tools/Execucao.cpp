@@ -69,8 +69,8 @@ constexpr const char* kUso =
     "diagnosis says, the findings that predict a refusal first.\n"
     "\n"
     "Exit status: 0 on success; 1 when the database refused the query or failed;\n"
-    "2 for usage and input errors, a timeout that the driver does not hold as\n"
-    "given, and when memory runs out (the driver's too); 3 when there is\n"
+    "2 for usage and input errors, a timeout or a text that the driver cannot\n"
+    "take as given, and when memory runs out (the driver's too); 3 when there is\n"
     "no connection: it cannot be made, or it was lost; 130 when interrupted.\n";
 
 enum class Formato { Automatico, Tabela, Csv, Json };

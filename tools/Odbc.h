@@ -1,7 +1,9 @@
 // A thin layer over ODBC for the tool's run subcommand: a connection, a
 // statement run once, its rows as text, and what the driver said when it
-// refused. Texts cross ODBC as UTF-16 (the W entry points) and come back as
-// UTF-8.
+// refused. Texts cross ODBC unchanged or not at all: as UTF-16 through the W
+// entry points where the driver has them, as UTF-8 through the narrow ones
+// where it has none and reads UTF-8, and otherwise only when they are ASCII.
+// They come back as UTF-8.
 #ifndef QVCONSULTA_TOOLS_ODBC_H_
 #define QVCONSULTA_TOOLS_ODBC_H_
 
@@ -44,6 +46,9 @@ class Recusa : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// How texts cross a connection (see the top of this file).
+enum class Passagem { Utf16, Utf8, Ascii };
+
 // How a column's values are written: numbers as the database gives their
 // text, dates and times in ISO form, the rest as text.
 enum class TipoColuna { Texto, Numero, Data, DataHora };
@@ -60,8 +65,8 @@ struct Valor {
 
 class Conexao {
  public:
-  // Connects with the connection string, the driver asking nothing. Throws
-  // ErroOdbc.
+  // Connects with the connection string, the driver asking nothing, and
+  // finds how texts cross the connection. Throws ErroOdbc.
   explicit Conexao(std::u16string_view cadeia);
   ~Conexao();
   Conexao(const Conexao&) = delete;
@@ -72,6 +77,7 @@ class Conexao {
   void* ambiente_ = nullptr;
   void* conexao_ = nullptr;
   bool conectada_ = false;
+  Passagem passagem_ = Passagem::Utf16;
 };
 
 // One statement of a connection. Cancelar may be called from another thread
@@ -86,7 +92,8 @@ class Comando {
   // The statement's query timeout in seconds. Throws Recusa when the driver
   // then holds another (it may change the value, or ignore it), ErroOdbc.
   void LimitarTempo(unsigned long segundos);
-  // Runs `sql` and reads its result's columns. Throws ErroOdbc.
+  // Runs `sql` and reads its result's columns. Throws Recusa when the
+  // connection cannot carry the text unchanged, ErroOdbc.
   void Executar(std::u16string_view sql);
   const std::vector<Coluna>& Colunas() const { return colunas_; }
   // The next row into `linha` (one value per column); false after the last.
@@ -97,6 +104,7 @@ class Comando {
   void LerValor(unsigned short coluna, TipoColuna tipo, Valor& valor);
 
   void* comando_ = nullptr;
+  Passagem passagem_;
   std::vector<Coluna> colunas_;
 };
 

@@ -1,11 +1,14 @@
-// Passwords of connection strings, the timeout, and decimals as databases
-// write them.
+// Passwords of connection strings, the timeout, what a connection carries,
+// and decimals as databases write them.
 #include "Valores.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <optional>
 #include <vector>
+
+#include "qvconsulta/interno/Codificacao.h"
 
 namespace qvconsulta::ferramenta {
 namespace {
@@ -195,6 +198,45 @@ std::optional<unsigned long> LerSegundos(std::string_view texto) {
     if (n <= kTempoMaximo) n = n * 10 + static_cast<unsigned long>(c - '0');
   }
   return std::min(n, kTempoMaximo + 1);
+}
+
+std::string CaracteresSemPassagem(std::u16string_view texto, bool apenas_ascii) {
+  constexpr std::size_t kMostrados = 5;
+  std::vector<char32_t> vistos;
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    char32_t c = texto[i];
+    const bool alto = c >= 0xD800 && c <= 0xDBFF;
+    if (alto && i + 1 < texto.size() && texto[i + 1] >= 0xDC00 && texto[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (texto[++i] - 0xDC00);
+    }
+    const bool isolado = c >= 0xD800 && c <= 0xDFFF;
+    if ((isolado || (apenas_ascii && c > 0x7F)) &&
+        std::find(vistos.begin(), vistos.end(), c) == vistos.end()) {
+      vistos.push_back(c);
+    }
+  }
+  std::string out;
+  for (std::size_t k = 0; k < std::min(vistos.size(), kMostrados); ++k) {
+    const char32_t c = vistos[k];
+    char ponto[16];
+    std::snprintf(ponto, sizeof ponto, "U+%04X", static_cast<unsigned>(c));
+    out += (k > 0 ? ", " : "") + std::string(ponto);
+    // Controls and surrogates by their code point alone: the line stays text.
+    if (c >= 0xA0 && !(c >= 0xD800 && c <= 0xDFFF)) {
+      std::u16string unidades;
+      if (c >= 0x10000) {
+        unidades = {static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)),
+                    static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF))};
+      } else {
+        unidades = {static_cast<char16_t>(c)};
+      }
+      out += " '" + detalhe::ParaUtf8(unidades) + "'";
+    }
+  }
+  if (vistos.size() > kMostrados) {
+    out += " and " + std::to_string(vistos.size() - kMostrados) + " more";
+  }
+  return out;
 }
 
 std::string SomarDecimais(std::string_view a, std::string_view b) {

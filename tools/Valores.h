@@ -1,6 +1,6 @@
 // What the run subcommand does with the texts a database and its user give:
-// passwords kept out of messages, the timeout's seconds, decimals summed
-// exactly.
+// passwords kept out of messages, the timeout's seconds, what a connection
+// can carry, decimals summed exactly.
 #ifndef QVCONSULTA_TOOLS_VALORES_H_
 #define QVCONSULTA_TOOLS_VALORES_H_
 
@@ -36,6 +36,13 @@ static_assert(kTempoMaximo == INT32_MAX / 1000);
 // --timeout's value: whole seconds written in digits alone; nothing for any
 // other text. A value above kTempoMaximo gives kTempoMaximo + 1.
 std::optional<unsigned long> LerSegundos(std::string_view texto);
+
+// The characters of `texto` that a connection whose driver takes ASCII only
+// (`apenas_ascii`), or UTF-8, cannot carry unchanged, for a message: each
+// once, by its code point and itself ("U+0661 '١'", an unpaired surrogate or
+// a control by its code point alone), the first few and how many more. Empty
+// when every character passes.
+std::string CaracteresSemPassagem(std::u16string_view texto, bool apenas_ascii);
 
 // The exact sum of two decimal numbers written as a database writes them
 // ("-12", "1234.50", "1.5E+3"); empty when either is not such a number.

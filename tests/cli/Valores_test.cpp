@@ -1,11 +1,14 @@
 // What qvconsulta run does with the texts it is given: passwords kept out of
-// what it prints, the timeout's seconds, decimal totals summed exactly.
+// what it prints, the timeout's seconds, what a connection can carry,
+// decimal totals summed exactly.
 #include "Valores.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+
+#include "qvconsulta/interno/Codificacao.h"
 
 namespace qvconsulta::ferramenta {
 namespace {
@@ -91,6 +94,34 @@ TEST(LerSegundos, TakesDigitsAloneAndCapsAboveTheLimit) {
       {"\xef\xbc\x91", std::nullopt},  // a fullwidth digit one
   };
   for (const Caso& c : casos) EXPECT_EQ(LerSegundos(c.texto), c.segundos) << c.texto;
+}
+
+TEST(CaracteresSemPassagem, NamesEachCharacterTheConnectionCannotCarryOnce) {
+  struct Caso {
+    std::u16string_view texto;
+    bool apenas_ascii;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {u"select 'abc' \t\r\n", true, ""},
+      {u"'ção١😀'", true, "U+00E7 'ç', U+00E3 'ã', U+0661 '١', U+1F600 '😀'"},
+      {u"'ção١😀'", false, ""},
+      {u"çç١ç١", true, "U+00E7 'ç', U+0661 '١'"},
+      // Unpaired surrogates, which UTF-8 cannot carry, and controls by their
+      // code point alone.
+      {u"a\xD800"
+       u"b",
+       false, "U+D800"},
+      {u"\xDE00\xD83D", false, "U+DE00, U+D83D"},
+      {u"a\xD800"
+       u"b\u0085",
+       true, "U+D800, U+0085"},
+      {u"àáâãäåæà", true, "U+00E0 'à', U+00E1 'á', U+00E2 'â', U+00E3 'ã', U+00E4 'ä' and 2 more"},
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(CaracteresSemPassagem(c.texto, c.apenas_ascii), c.esperado)
+        << detalhe::ParaUtf8(c.texto);
+  }
 }
 
 TEST(SomarDecimais, SumsExactlyWhatDatabasesWrite) {

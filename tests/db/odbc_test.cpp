@@ -454,6 +454,63 @@ TEST(Odbc, ALostOrMissingConnectionHasAStatusOfItsOwn) {
   }
 }
 
+// Text beyond Latin-1 and beyond the BMP, compared in a transaction
+// fragment and selected from the database, through psqlODBC (wide entry
+// points) and the SQLite ODBC driver (narrow ones only, reading UTF-8): the
+// rows are those the database gives through its own library.
+TEST(Odbc, TextBeyondLatin1ReachesEachDriverAndComesBackUnchanged) {
+  for (Motor& m : Motores()) {
+    SCOPED_TRACE(std::string(m.banco->Nome()));
+    m.banco->Executar(
+        "update FAT_TIPO_TRANSACAO set TIPO = '\u0661', DES_TIPO_TRANSACAO = 'ção\u0661😀' "
+        "where TIPO_TRANSACAO = 'P33'");
+    TConsultaGeralPar par = ParametrosBase();
+    par.Transacoes =
+        u"select TIPO_TRANSACAO from FAT_TIPO_TRANSACAO where DES_TIPO_TRANSACAO = 'ção\u0661😀'";
+    const Parametros arquivo(par);
+    const Saida s = Rodar({"run", "--format", "csv", "--connect", m.cadeia, arquivo.Caminho()});
+    ASSERT_EQ(s.status, 0) << s.erro;
+    const Resultado esperado = m.banco->Consultar(Sql(par));
+    // The fragment matched: the return of type P33 is there, with its type.
+    ASSERT_NE(
+        std::find_if(esperado.linhas.begin(), esperado.linhas.end(),
+                     [](const std::string& l) { return l.find("|\u0661|") != std::string::npos; }),
+        esperado.linhas.end());
+    EXPECT_EQ(ComoResultado(s.saida).linhas, esperado.linhas);
+    // And the database's message, when it quotes such text.
+    par.Transacoes = u"select ção\u0661😀";
+    const Parametros recusado(par);
+    const Saida r = Rodar({"run", "--connect", m.cadeia, recusado.Caminho()});
+    EXPECT_EQ(r.status, 1) << r.erro;
+    EXPECT_NE(r.erro.find("ção\u0661😀"), std::string::npos) << r.erro;
+  }
+}
+
+// psqlODBC's ANSI driver has no wide entry points and is not known to read
+// UTF-8: a query beyond ASCII is not run, and one line says which
+// characters it holds.
+TEST(Odbc, ADriverThatCannotCarryTheTextGetsNone) {
+#ifndef QVCONSULTA_DRIVER_PG_ANSI
+  GTEST_SKIP() << "psqlODBC's ANSI driver (psqlodbca.so) was not found";
+#else
+  std::string motivo;
+  std::unique_ptr<Banco> pg = AbrirPostgres(motivo);
+  if (pg == nullptr) GTEST_SKIP() << motivo;
+  TConsultaGeralPar par = ParametrosBase();
+  par.Transacoes = u"'ção\u0661😀'";
+  const Parametros arquivo(par);
+  const Saida s =
+      Rodar({"run", "--connect", pg->CadeiaOdbc(QVCONSULTA_DRIVER_PG_ANSI), arquivo.Caminho()});
+  EXPECT_EQ(s.status, 2) << s.erro;
+  EXPECT_EQ(s.saida, "");
+  EXPECT_EQ(
+      s.erro,
+      "qvconsulta: the query was not run: it holds U+00E7 'ç', U+00E3 'ã', U+0661 '\u0661', "
+      "U+1F600 '😀', which this connection cannot carry: the driver has no wide (UTF-16) "
+      "entry points, and it is not known to read UTF-8, so only ASCII reaches it unchanged\n");
+#endif
+}
+
 // The timeout is what the driver holds after it is set, or the query is not
 // run: SQLite's driver takes the value and applies none; psqlODBC holds the
 // largest the tool takes.
