@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <iterator>
 #include <type_traits>
 
@@ -143,9 +142,9 @@ TipoColuna Tipo(SQLSMALLINT tipo) {
     case SQL_REAL:
     case SQL_DOUBLE: return TipoColuna::Numero;
     case SQL_TYPE_DATE:
-    case SQL_DATE: return TipoColuna::Data;
+    case SQL_DATE:
     case SQL_TYPE_TIMESTAMP:
-    case SQL_TIMESTAMP: return TipoColuna::DataHora;
+    case SQL_TIMESTAMP: return TipoColuna::Data;
     default: return TipoColuna::Texto;
   }
 }
@@ -303,43 +302,14 @@ bool Comando::Proxima(std::vector<Valor>& linha) {
 
 void Comando::LerValor(unsigned short coluna, TipoColuna tipo, Valor& valor) {
   valor = Valor{};
-  SQLLEN indicador = 0;
-  char texto[64];
-  if (tipo == TipoColuna::Data) {
-    SQL_DATE_STRUCT d{};
-    Exigir(SQLGetData(comando_, coluna, SQL_C_TYPE_DATE, &d, sizeof d, &indicador), SQL_HANDLE_STMT,
-           comando_, "cannot read a value", passagem_);
-    if (indicador == SQL_NULL_DATA) {
-      valor.nulo = true;
-      return;
-    }
-    std::snprintf(texto, sizeof texto, "%04d-%02u-%02u", d.year, d.month, d.day);
-    valor.texto = texto;
-    return;
-  }
-  if (tipo == TipoColuna::DataHora) {
-    SQL_TIMESTAMP_STRUCT t{};
-    Exigir(SQLGetData(comando_, coluna, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &indicador),
-           SQL_HANDLE_STMT, comando_, "cannot read a value", passagem_);
-    if (indicador == SQL_NULL_DATA) {
-      valor.nulo = true;
-      return;
-    }
-    std::snprintf(texto, sizeof texto, "%04d-%02u-%02u %02u:%02u:%02u", t.year, t.month, t.day,
-                  t.hour, t.minute, t.second);
-    valor.texto = texto;
-    if (t.fraction != 0) {
-      std::snprintf(texto, sizeof texto, ".%09lu", static_cast<unsigned long>(t.fraction));
-      std::string fracao = texto;
-      while (fracao.back() == '0') fracao.pop_back();
-      valor.texto += fracao;
-    }
-    return;
-  }
-  // Text, numbers among them, in pieces until the driver has no more.
+  // Every value as text, in pieces until the driver has no more: numbers as
+  // the database writes them, and dates and timestamps too, whose text keeps
+  // an era that the date structures of ODBC drop in both drivers the tests
+  // use.
   std::u16string lido;
   char16_t bloco[2048];
   for (;;) {
+    SQLLEN indicador = 0;
     const SQLRETURN r = SQLGetData(comando_, coluna, SQL_C_WCHAR, bloco, sizeof bloco, &indicador);
     if (r == SQL_NO_DATA) break;
     Exigir(r, SQL_HANDLE_STMT, comando_, "cannot read a value", passagem_);
@@ -353,7 +323,8 @@ void Comando::LerValor(unsigned short coluna, TipoColuna tipo, Valor& valor) {
     lido.append(bloco, inteiro ? static_cast<std::size_t>(indicador) / sizeof(char16_t) : cabem);
     if (r == SQL_SUCCESS) break;
   }
-  valor.texto = detalhe::ParaUtf8(lido);
+  valor.texto = Texto(lido);
+  if (tipo == TipoColuna::Data) valor.texto = EscreverData(valor.texto);
 }
 
 void Comando::Cancelar() noexcept {

@@ -50,8 +50,9 @@ class Recusa : public std::runtime_error {
 enum class Passagem { Utf16, Utf8, Ascii };
 
 // How a column's values are written: numbers as the database gives their
-// text, dates and times in ISO form, the rest as text.
-enum class TipoColuna { Texto, Numero, Data, DataHora };
+// text, dates and timestamps in ISO form with their era (EscreverData), the
+// rest as text.
+enum class TipoColuna { Texto, Numero, Data };
 
 struct Coluna {
   std::string nome;

@@ -1,5 +1,5 @@
 // Passwords of connection strings, the timeout, what a connection carries,
-// and decimals as databases write them.
+// dates and decimals as databases write them.
 #include "Valores.h"
 
 #include <algorithm>
@@ -62,6 +62,26 @@ std::vector<Intervalo> ValoresDeSenha(std::string_view cadeia) {
     i = fim + 1;
   }
   return trechos;
+}
+
+// ---------------------------------------------------------------------------
+// Dates as drivers write them in text.
+
+// `n` digits of `s` from `i` as a number, `i` moved past them.
+std::optional<long> Digitos(std::string_view s, std::size_t& i, std::size_t n) {
+  if (s.size() - i < n) return std::nullopt;
+  long v = 0;
+  for (const std::size_t fim = i + n; i < fim; ++i) {
+    if (s[i] < '0' || s[i] > '9') return std::nullopt;
+    v = v * 10 + (s[i] - '0');
+  }
+  return v;
+}
+
+bool Aceita(std::string_view s, std::size_t& i, char c) {
+  if (i >= s.size() || s[i] != c) return false;
+  ++i;
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -237,6 +257,55 @@ std::string CaracteresSemPassagem(std::u16string_view texto, bool apenas_ascii) 
     out += " and " + std::to_string(vistos.size() - kMostrados) + " more";
   }
   return out;
+}
+
+std::string EscreverData(std::string_view texto) {
+  std::string_view s = texto;
+  const bool marcada = s.ends_with(" BC");
+  if (marcada) s.remove_suffix(3);
+  std::size_t i = 0;
+  const bool negativa = Aceita(s, i, '-');
+  std::size_t digitos = 0;
+  while (i + digitos < s.size() && s[i + digitos] >= '0' && s[i + digitos] <= '9') ++digitos;
+  if (digitos < 4 || digitos > 9 || (marcada && negativa)) return std::string(texto);
+  const std::optional<long> ano = Digitos(s, i, digitos);
+  std::optional<long> mes, dia, hora, minuto, segundo = 0;
+  if (!Aceita(s, i, '-') || !(mes = Digitos(s, i, 2)) || !Aceita(s, i, '-') ||
+      !(dia = Digitos(s, i, 2))) {
+    return std::string(texto);
+  }
+  std::string_view fracao;
+  const bool com_hora = Aceita(s, i, ' ') || Aceita(s, i, 'T');
+  if (com_hora) {
+    if (!(hora = Digitos(s, i, 2)) || !Aceita(s, i, ':') || !(minuto = Digitos(s, i, 2))) {
+      return std::string(texto);
+    }
+    if (Aceita(s, i, ':') && !(segundo = Digitos(s, i, 2))) return std::string(texto);
+    if (Aceita(s, i, '.')) {
+      const std::size_t inicio = i;
+      while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+      if (i == inicio) return std::string(texto);
+      fracao = s.substr(inicio, i - inicio);
+      while (!fracao.empty() && fracao.back() == '0') fracao.remove_suffix(1);
+    }
+  }
+  if (i != s.size() || *mes < 1 || *mes > 12 || *dia < 1 || *dia > 31 ||
+      (com_hora && (*hora > 23 || *minuto > 59 || *segundo > 60)) || (marcada && *ano == 0)) {
+    return std::string(texto);
+  }
+  // ISO 8601 counts 1 BC as the year 0, 2 BC as -1.
+  const bool antes = marcada || negativa || *ano == 0;
+  const long ano_da_era = marcada || !antes ? *ano : 1 + *ano;
+  char out[64];
+  int n = std::snprintf(out, sizeof out, "%04ld-%02ld-%02ld", ano_da_era, *mes, *dia);
+  std::string escrita(out, static_cast<std::size_t>(n));
+  if (com_hora) {
+    n = std::snprintf(out, sizeof out, " %02ld:%02ld:%02ld", *hora, *minuto, *segundo);
+    escrita.append(out, static_cast<std::size_t>(n));
+    if (!fracao.empty()) (escrita += '.') += fracao;
+  }
+  if (antes) escrita += " BC";
+  return escrita;
 }
 
 std::string SomarDecimais(std::string_view a, std::string_view b) {

@@ -1,6 +1,6 @@
 // What the run subcommand does with the texts a database and its user give:
 // passwords kept out of messages, the timeout's seconds, what a connection
-// can carry, decimals summed exactly.
+// can carry, dates with their era, decimals summed exactly.
 #ifndef QVCONSULTA_TOOLS_VALORES_H_
 #define QVCONSULTA_TOOLS_VALORES_H_
 
@@ -43,6 +43,14 @@ std::optional<unsigned long> LerSegundos(std::string_view texto);
 // a control by its code point alone), the first few and how many more. Empty
 // when every character passes.
 std::string CaracteresSemPassagem(std::u16string_view texto, bool apenas_ascii);
+
+// A date or timestamp as a driver writes it in text (ODBC's yyyy-mm-dd
+// hh:mm:ss.f...) in the tool's form: the same with the seconds always there
+// and the fraction without trailing zeros, and a date before the common era
+// as PostgreSQL writes it, "0044-03-15 BC", whether the driver marks it so or
+// with an ISO 8601 year of zero or below ("-0043-03-15"). Any other text comes
+// back as it is.
+std::string EscreverData(std::string_view texto);
 
 // The exact sum of two decimal numbers written as a database writes them
 // ("-12", "1234.50", "1.5E+3"); empty when either is not such a number.

@@ -1,6 +1,6 @@
 // What qvconsulta run does with the texts it is given: passwords kept out of
-// what it prints, the timeout's seconds, what a connection can carry,
-// decimal totals summed exactly.
+// what it prints, the timeout's seconds, what a connection can carry, dates
+// with their era, decimal totals summed exactly.
 #include "Valores.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +122,39 @@ TEST(CaracteresSemPassagem, NamesEachCharacterTheConnectionCannotCarryOnce) {
     EXPECT_EQ(CaracteresSemPassagem(c.texto, c.apenas_ascii), c.esperado)
         << detalhe::ParaUtf8(c.texto);
   }
+}
+
+TEST(EscreverData, KeepsTheEraAndLeavesTheUnknownAsItIs) {
+  struct Caso {
+    const char *texto, *esperado;
+  };
+  const Caso casos[] = {
+      {"2024-03-04", "2024-03-04"},
+      {"2024-03-04 10:00:00", "2024-03-04 10:00:00"},
+      {"2024-03-04 10:00:00.500000", "2024-03-04 10:00:00.5"},
+      {"2024-03-04 10:00:00.000", "2024-03-04 10:00:00"},
+      {"2024-03-04T10:00", "2024-03-04 10:00:00"},
+      {"10000-01-01", "10000-01-01"},
+      // PostgreSQL's era, and ISO 8601's years of zero and below (0 is 1 BC).
+      {"0044-03-15 BC", "0044-03-15 BC"},
+      {"0044-03-15 13:14:15.5 BC", "0044-03-15 13:14:15.5 BC"},
+      {"-0043-03-15", "0044-03-15 BC"},
+      {"-0043-03-15 13:14:15", "0044-03-15 13:14:15 BC"},
+      {"0000-01-01", "0001-01-01 BC"},
+      // What is no such date or timestamp stays as the driver wrote it.
+      {"1705426.5", "1705426.5"},
+      {"0000-00-00", "0000-00-00"},
+      {"2024-13-01", "2024-13-01"},
+      {"2024-03-04 25:00:00", "2024-03-04 25:00:00"},
+      {"2024-03-04 10:00:00+02", "2024-03-04 10:00:00+02"},
+      {"0000-01-01 BC", "0000-01-01 BC"},
+      {"-0043-03-15 BC", "-0043-03-15 BC"},
+      {"2024-3-4", "2024-3-4"},
+      {"24-03-04", "24-03-04"},
+      {"infinity", "infinity"},
+      {"", ""},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(EscreverData(c.texto), c.esperado) << c.texto;
 }
 
 TEST(SomarDecimais, SumsExactlyWhatDatabasesWrite) {

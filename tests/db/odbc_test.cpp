@@ -511,6 +511,45 @@ TEST(Odbc, ADriverThatCannotCarryTheTextGetsNone) {
 #endif
 }
 
+// A date before the common era keeps it, as PostgreSQL writes it. psqlODBC
+// hands it over only from a timestamp column (a date column's era it drops
+// in every form); SQLite's driver hands over the text the database holds,
+// in PostgreSQL's form or ISO 8601's.
+TEST(Odbc, ADateBeforeTheCommonEraKeepsItsEra) {
+  for (Motor& m : Motores()) {
+    SCOPED_TRACE(std::string(m.banco->Nome()));
+    const bool postgres = m.banco->Nome() == "PostgreSQL";
+    TConsultaGeralPar par = ParametrosBase();
+    std::vector<std::string> datas;
+    if (postgres) {
+      m.banco->Executar(
+          "alter table FAT_MOVIMENTO_CAPA alter column DTA_ENTRADA_SAIDA type timestamp; "
+          "update FAT_MOVIMENTO_CAPA set DTA_ENTRADA_SAIDA = '0044-03-15 13:14:15.5 BC' "
+          "where NUMERO_NOTA_FISCAL = 1001");
+      par.Periodo = u"'0045-01-01 BC' and '2024-03-06'";
+      datas = {"0044-03-15 13:14:15.5 BC"};
+    } else {
+      m.banco->Executar(
+          "update FAT_MOVIMENTO_CAPA set DTA_ENTRADA_SAIDA = '-0043-03-15' "
+          "where NUMERO_NOTA_FISCAL = 1001; "
+          "update FAT_MOVIMENTO_CAPA set DTA_ENTRADA_SAIDA = '0044-03-16 BC' "
+          "where NUMERO_NOTA_FISCAL = 1003");
+      par.Periodo = u"'' and '2024-03-06'";
+      datas = {"0044-03-15 BC", "0044-03-16 BC"};
+    }
+    const Parametros arquivo(par);
+    const Saida s = Rodar({"run", "--format", "csv", "--connect", m.cadeia, arquivo.Caminho()});
+    ASSERT_EQ(s.status, 0) << s.erro;
+    for (const std::string& data : datas) {
+      EXPECT_NE(s.saida.find("\r\nP,1,1," + data + ","), std::string::npos) << s.saida;
+    }
+    // PostgreSQL writes it so itself.
+    if (postgres) {
+      EXPECT_EQ(ComoResultado(s.saida).linhas, m.banco->Consultar(Sql(par)).linhas);
+    }
+  }
+}
+
 // The timeout is what the driver holds after it is set, or the query is not
 // run: SQLite's driver takes the value and applies none; psqlODBC holds the
 // largest the tool takes.
