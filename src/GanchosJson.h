@@ -32,15 +32,15 @@
 // The reader calls this for an escape \uXXXX whose backslash stands at
 // `escapeOffset`, and for a high surrogate a second time, for the escape of
 // the low one that must follow it; any other surrogate it refuses. A
-// surrogate that is no half of a pair comes back as a code unit that is
-// none, which the reader takes as one code unit as well: of its decoding,
-// the parameter reader keeps only the count of code units (the mapping
-// decodes escapes itself, Decodificar in LeitorJson.cpp).
+// surrogate that is no half of a pair comes back as U+FFFD, which the reader
+// takes as one code unit as well: of its decoding, the parameter reader
+// keeps only the count of code units (the mapping decodes escapes itself,
+// Decodificar in LeitorJson.cpp).
 template <>
 template <>
 inline unsigned qvconsulta::detalhe::Leitor::ParseHex4(qvconsulta::detalhe::FluxoTexto& is,
                                                        std::size_t escapeOffset) {
-  // The second call stands six code units further than the first's "\u".
+  // The second call comes past the first escape and the "\u" of the next.
   const bool segunda = is.Tell() != escapeOffset + 2;
   unsigned ponto = 0;
   for (int i = 0; i < 4; ++i) {
