@@ -5,7 +5,9 @@
 //    diagnosis, and from the diagnosis' record;
 //  - the text ends at its first NUL code unit, if any: what follows it changes
 //    neither the record nor the query (the input's own tail, and when it has
-//    no NUL, one of the text again after a NUL).
+//    no NUL, one of the text again after a NUL);
+//  - the record written as --params writes it (ParametrosEmJson, unpaired
+//    surrogates and control characters escaped) reads back to itself.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     QVC_VERIFICAR(d.parametros == par);
     QVC_VERIFICAR(qvconsulta::ComporConsulta(d.parametros) == sql);
     QVC_VERIFICAR(ConsultaExecutivaGeral(texto) == sql);
+    QVC_VERIFICAR(TConsultaGeralPar::FromJson(qvconsulta::ParametrosEmJson(par)) == par);
 
     const std::size_t nul = texto.find(u'\0');
     if (nul != std::u16string::npos) {
