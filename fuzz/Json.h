@@ -12,8 +12,8 @@
 namespace qvconsulta::fuzz {
 
 // A JSON string: the quote, the backslash and the control characters
-// escaped, everything else as it stands (unpaired surrogates too, which the
-// reader passes through only unescaped).
+// escaped, everything else as it stands, unpaired surrogates too (the
+// library's own writer, ParametrosEmJson, escapes them).
 inline void AnexarLiteral(std::u16string& json, std::u16string_view s) {
   static constexpr char16_t kHex[] = u"0123456789abcdef";
   json += u'"';

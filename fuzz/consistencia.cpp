@@ -10,7 +10,9 @@
 //    (tests/support/ConferirProveniencia.h says what that means);
 //  - the diagnosis notes that a field has no effect exactly when the field
 //    is away from its default, no span comes from it, the query is the same
-//    with it at its default, and no other finding says why.
+//    with it at its default, and no other finding says why;
+//  - the record written as --params writes it (ParametrosEmJson, unpaired
+//    surrogates and control characters escaped) reads back to itself.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -68,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     QVC_VERIFICAR(d.parametros == par);
     QVC_VERIFICAR(qvconsulta::ComporConsulta(d.parametros) == sql);
     QVC_VERIFICAR(ConsultaExecutivaGeral(texto) == sql);
+    QVC_VERIFICAR(TConsultaGeralPar::FromJson(qvconsulta::ParametrosEmJson(par)) == par);
 
     const qvconsulta::ConsultaRastreada rastreada = qvconsulta::ConsultaComProveniencia(texto);
     QVC_VERIFICAR(rastreada.sql == sql);

@@ -88,6 +88,7 @@ TipoMembro Tipo(detalhe::ValorJson::Tipo t) {
     case detalhe::ValorJson::Tipo::Verdadeiro: return TipoMembro::Booleano;
     case detalhe::ValorJson::Tipo::Inteiro:
     case detalhe::ValorJson::Tipo::Natural:
+    case detalhe::ValorJson::Tipo::Longo:
     case detalhe::ValorJson::Tipo::Real: return TipoMembro::Numero;
     case detalhe::ValorJson::Tipo::Texto: return TipoMembro::Texto;
     case detalhe::ValorJson::Tipo::Objeto: return TipoMembro::Objeto;
@@ -265,6 +266,7 @@ void AnotarLeiturasDeNumeros(DiagnosticoParametros& d, const detalhe::LeituraJso
     const std::u16string numero =
         lido.tipo == detalhe::ValorJson::Tipo::Natural   ? Decimal(lido.natural)
         : lido.tipo == detalhe::ValorJson::Tipo::Inteiro ? Decimal(lido.inteiro)
+        : lido.tipo == detalhe::ValorJson::Tipo::Longo   ? Trecho(lido.texto)
                                                          : mapeados[i];
     if (numero == mapeados[i]) continue;
     d.avisos.push_back({Gravidade::Aviso, CodigoAviso::InteiroTruncado, campo,

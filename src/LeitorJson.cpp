@@ -3,6 +3,7 @@
 // Strings are read in place: a string's content is a view into the text, and
 // only a string with escapes is decoded into storage of its own.
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -12,8 +13,8 @@
 #include "qvconsulta/interno/MapeamentoJson.h"
 
 namespace qvconsulta::detalhe {
-// RapidJSON checks some conditions on its input with assertions (an escaped
-// lone low surrogate trips one): make them a parse failure, not an abort.
+// RapidJSON checks its own state with assertions: should a text ever trip
+// one, it is a failed parse, not an abort.
 struct AssercaoJson {};
 }  // namespace qvconsulta::detalhe
 
@@ -29,6 +30,14 @@ struct AssercaoJson {};
 
 namespace qvconsulta::detalhe {
 namespace {
+
+// The value of a hexadecimal digit, 16 for any other code unit.
+unsigned ValorHex(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return 16;
+}
 
 // A read-only stream over a view; its end reads as NUL, which is also where an
 // embedded NUL ends the text for the reader.
@@ -46,6 +55,23 @@ class FluxoTexto {
   Ch Peek() const { return p_ != fim_ ? *p_ : u'\0'; }
   Ch Take() { return p_ != fim_ ? *p_++ : u'\0'; }
   std::size_t Tell() const { return static_cast<std::size_t>(p_ - inicio_); }
+  // Back to where a value started, for reading it again.
+  void Voltar(std::size_t posicao) { p_ = inicio_ + posicao; }
+  // The text from `posicao` to where the stream stands.
+  std::u16string_view Desde(std::size_t posicao) const {
+    return {inicio_ + posicao, static_cast<std::size_t>(p_ - inicio_) - posicao};
+  }
+  // Whether the stream stands at an escaped low surrogate, "\uDC00" to "\uDFFF".
+  bool BaixaEscapada() const {
+    if (fim_ - p_ < 6 || p_[0] != u'\\' || p_[1] != u'u') return false;
+    unsigned ponto = 0;
+    for (int i = 2; i < 6; ++i) {
+      const unsigned digito = ValorHex(p_[i]);
+      if (digito > 15) return false;
+      ponto = ponto << 4 | digito;
+    }
+    return ponto >= 0xDC00 && ponto <= 0xDFFF;
+  }
   // The reader hands this back as the string's content, which it only reads.
   Ch* PutBegin() {
     escritos_ = 0;
@@ -155,14 +181,6 @@ class AlocadorPilha {
 using Leitor =
     rapidjson::GenericReader<rapidjson::UTF16<char16_t>, rapidjson::UTF16<char16_t>, AlocadorPilha>;
 
-}  // namespace
-}  // namespace qvconsulta::detalhe
-
-#include "VarreduraJson.h"
-
-namespace qvconsulta::detalhe {
-namespace {
-
 // Lenient and as a prefix: the first complete value counts, comments and
 // trailing commas are accepted; strings in place. The reader has two parsers
 // of this one grammar. The iterative one, whose depth costs no native stack,
@@ -177,15 +195,15 @@ constexpr unsigned kModo = rapidjson::kParseStopWhenDoneFlag | rapidjson::kParse
 constexpr unsigned kModoIterativo = kModo | rapidjson::kParseIterativeFlag;
 constexpr std::size_t kProfundidadeRecursiva = 16;
 
-// Runs the reader; an assertion the input trips (an escaped lone low
-// surrogate) is a failed parse at the position it was found.
+// Runs the reader; an assertion a text trips is a failed parse where the
+// reader stood.
 template <unsigned kFlags, class Manipulador>
 rapidjson::ParseResult Analisar(Leitor& leitor, FluxoTexto& fluxo, Manipulador& manipulador) {
   rapidjson::ParseResult resultado;
   try {
     resultado = leitor.Parse<kFlags>(fluxo, manipulador);
   } catch (const AssercaoJson&) {
-    resultado.Set(rapidjson::kParseErrorStringUnicodeSurrogateInvalid, fluxo.Tell());
+    resultado.Set(rapidjson::kParseErrorUnspecificSyntaxError, fluxo.Tell());
   }
   return resultado;
 }
@@ -204,12 +222,6 @@ std::size_t PularBrancosJson(std::u16string_view t, std::size_t p) {
     }
     return p;
   }
-}
-
-unsigned ValorHex(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  return c - u'A' + 10;
 }
 
 // The content of a string the reader accepted, between its quotes, with its
@@ -263,6 +275,26 @@ std::u16string_view Bruto(std::u16string_view texto, std::size_t inicio, std::si
   return texto.substr(inicio + 1, fim - inicio - 2);
 }
 
+// A number the reader holds no value for, by its text, which the value's
+// view keeps: a whole number beyond 64 bits, with its low 64 bits (those of
+// its two's complement when negative), or one with a fraction or an exponent
+// that no double holds, as infinity.
+void PorTexto(std::u16string_view numero, ValorJson& v) {
+  v.texto = numero;
+  const bool negativo = numero.front() == u'-';
+  if (numero.find_first_of(u".eE") != std::u16string_view::npos) {
+    v.tipo = ValorJson::Tipo::Real;
+    v.real = negativo ? -std::numeric_limits<double>::infinity()
+                      : std::numeric_limits<double>::infinity();
+    return;
+  }
+  // Modulo 2^64, as unsigned arithmetic wraps.
+  std::uint64_t baixos = 0;
+  for (const char16_t c : numero.substr(negativo ? 1 : 0)) baixos = baixos * 10 + (c - u'0');
+  v.tipo = ValorJson::Tipo::Longo;
+  v.natural = negativo ? 0 - baixos : baixos;
+}
+
 // Reads one scalar value: a string's content read again as JSON.
 class ManipuladorEscalar {
  public:
@@ -282,8 +314,9 @@ class ManipuladorEscalar {
     return Definir(ValorJson::Tipo::Natural);
   }
   bool Double(double) { return Definir(ValorJson::Tipo::Real); }
-  bool RawNumber(const char16_t*, rapidjson::SizeType, bool) {
-    return Definir(ValorJson::Tipo::Real);
+  bool RawNumber(const char16_t* s, rapidjson::SizeType n, bool) {
+    PorTexto({s, n}, valor);
+    return true;
   }
   bool String(const char16_t*, rapidjson::SizeType, bool) {
     return Definir(ValorJson::Tipo::Texto);
@@ -336,8 +369,8 @@ class ManipuladorRaiz {
     if (ValorJson* v = Numero(ValorJson::Tipo::Real)) v->real = d;
     return true;
   }
-  bool RawNumber(const char16_t*, rapidjson::SizeType, bool) {
-    Numero(ValorJson::Tipo::Real);
+  bool RawNumber(const char16_t* s, rapidjson::SizeType n, bool) {
+    if (ValorJson* v = Numero(ValorJson::Tipo::Real)) PorTexto({s, n}, *v);
     return true;
   }
   // A string with escapes is decoded once the text is known to be complete
@@ -511,6 +544,86 @@ class ManipuladorRaiz {
   static_assert(kNumeroCampos <= 32, "a bit for each field");
 };
 
+// One number as the reader reads it, handed on to the handler `M`: a whole
+// number of 64 bits as it comes, and a double where the number has a
+// fraction or an exponent and the double is finite. The reader gives a whole
+// number beyond 64 bits as a double and one beyond the double's range as
+// infinity: those go on by their text (RawNumber). `inicio` is where the
+// number starts in the stream's text.
+template <class M>
+class NumeroLido {
+ public:
+  NumeroLido(M& manipulador, const FluxoTexto& fluxo, std::size_t inicio)
+      : m_(manipulador), fluxo_(fluxo), inicio_(inicio) {}
+
+  bool Int(int i) { return m_.Int(i); }
+  bool Uint(unsigned u) { return m_.Uint(u); }
+  bool Int64(std::int64_t i) { return m_.Int64(i); }
+  bool Uint64(std::uint64_t u) { return m_.Uint64(u); }
+  bool Double(double d) {
+    const std::u16string_view numero = fluxo_.Desde(inicio_);
+    if (std::isfinite(d) && numero.find_first_of(u".eE") != std::u16string_view::npos) {
+      return m_.Double(d);
+    }
+    return m_.RawNumber(numero.data(), static_cast<rapidjson::SizeType>(numero.size()), false);
+  }
+  // The reader's ParseNumber names it, for a mode the parameter reader does
+  // not use (numbers as strings).
+  bool RawNumber(const char16_t* s, rapidjson::SizeType n, bool copiar) {
+    return m_.RawNumber(s, n, copiar);
+  }
+
+ private:
+  M& m_;
+  const FluxoTexto& fluxo_;
+  std::size_t inicio_;
+};
+
+bool EhDigito(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// The number at `inicio` that the reader gave up on as too large for a
+// double, read again to its end by JSON's grammar, with the reader's errors
+// for a fraction or an exponent without digits, and handed to `manipulador`
+// by its text: what the reader's parse results in.
+template <class M>
+rapidjson::ParseResult LerNumeroExtenso(FluxoTexto& fluxo, M& manipulador, std::size_t inicio) {
+  fluxo.Voltar(inicio);
+  auto digitos = [&fluxo] {
+    while (EhDigito(fluxo.Peek())) fluxo.Take();
+  };
+  if (fluxo.Peek() == u'-') fluxo.Take();
+  if (fluxo.Peek() == u'0') {
+    fluxo.Take();
+  } else {
+    digitos();
+  }
+  if (fluxo.Peek() == u'.') {
+    fluxo.Take();
+    if (!EhDigito(fluxo.Peek())) return {rapidjson::kParseErrorNumberMissFraction, fluxo.Tell()};
+    digitos();
+  }
+  if (fluxo.Peek() == u'e' || fluxo.Peek() == u'E') {
+    fluxo.Take();
+    if (fluxo.Peek() == u'+' || fluxo.Peek() == u'-') fluxo.Take();
+    if (!EhDigito(fluxo.Peek())) return {rapidjson::kParseErrorNumberMissExponent, fluxo.Tell()};
+    digitos();
+  }
+  const std::u16string_view numero = fluxo.Desde(inicio);
+  if (!manipulador.RawNumber(numero.data(), static_cast<rapidjson::SizeType>(numero.size()),
+                             false)) {
+    return {rapidjson::kParseErrorTermination, inicio};
+  }
+  return {};
+}
+
+}  // namespace
+}  // namespace qvconsulta::detalhe
+
+#include "GanchosJson.h"
+
+namespace qvconsulta::detalhe {
+namespace {
+
 // One reading with one of the parsers; false when the recursive one finds
 // the text nests too deep for it or in error (`leitura` then holds a part of
 // it).
@@ -559,6 +672,7 @@ ValorJson LerEscalar(std::u16string_view conteudo) {
     case ValorJson::Tipo::Verdadeiro:
     case ValorJson::Tipo::Inteiro:
     case ValorJson::Tipo::Natural:
+    case ValorJson::Tipo::Longo:
     case ValorJson::Tipo::Real: return escalar.valor;
     case ValorJson::Tipo::Ausente:
     case ValorJson::Tipo::Nulo:

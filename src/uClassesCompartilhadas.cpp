@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <cmath>
 
 #include "qvconsulta/interno/Codificacao.h"
 #include "qvconsulta/interno/MapeamentoJson.h"
@@ -51,6 +52,11 @@ bool LerNumero(const ValorJson& valor, bool& booleano, std::uint64_t& bits, Moti
       bits = v->natural;
       booleano = bits != 0;
       return true;
+    case Tipo::Longo:
+      // Beyond 64 bits it is never 0, whatever its low bits.
+      bits = v->natural;
+      booleano = true;
+      return true;
     case Tipo::Texto: break;
   }
   motivo = MotivoParada::TextoSemNumero;
@@ -81,12 +87,19 @@ bool Converter(ValorJson& m, std::u16string_view& campo, MotivoParada& motivo,
     case ValorJson::Tipo::Nulo: campo = {}; return true;
     case ValorJson::Tipo::Falso: campo = u"false"; return true;
     case ValorJson::Tipo::Verdadeiro: campo = u"true"; return true;
-    case ValorJson::Tipo::Texto: campo = m.texto; return true;
+    // A whole number beyond 64 bits has its digits there, as written.
+    case ValorJson::Tipo::Texto:
+    case ValorJson::Tipo::Longo: campo = m.texto; return true;
     case ValorJson::Tipo::Inteiro:
     case ValorJson::Tipo::Natural:
     case ValorJson::Tipo::Real: {
       // The number as JSON writes it: whole numbers in decimal, others in
-      // the shortest form that reads back to the same double.
+      // the shortest form that reads back to the same double, and one that
+      // no double holds as the text writes it.
+      if (m.tipo == ValorJson::Tipo::Real && !std::isfinite(m.real)) {
+        campo = m.texto;
+        return true;
+      }
       char ascii[32];
       const std::to_chars_result r = m.tipo == ValorJson::Tipo::Inteiro
                                          ? std::to_chars(ascii, ascii + sizeof ascii, m.inteiro)

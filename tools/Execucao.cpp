@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -38,6 +37,9 @@ namespace {
 
 namespace tx = detalhe;
 
+#define QVCONSULTA_TEXTO(x) QVCONSULTA_TEXTO_(x)
+#define QVCONSULTA_TEXTO_(x) #x
+
 constexpr const char* kUso =
     "Usage: qvconsulta run [OPTION]... [FILE|-]\n"
     "Compose the executive general query from a JSON parameter text and run it\n"
@@ -46,16 +48,20 @@ constexpr const char* kUso =
     "Reads the parameter text (UTF-8) from FILE, or from standard input when FILE\n"
     "is - or missing, runs the query and prints its rows: an aligned table on a\n"
     "terminal, CSV otherwise. Numbers are written as the database gives them,\n"
-    "dates in ISO form, null as nothing (CSV) or null (JSON).\n"
+    "dates in ISO form (0044-03-15 BC before the common era), null as nothing\n"
+    "(CSV) or null (JSON).\n"
     "\n"
     "  -c, --connect=CONNSTR  the ODBC connection string; @FILE reads it from\n"
     "                         FILE; without it, QVCONSULTA_CONNECT is read.\n"
-    "                         Passwords in it (PWD=, PASSWORD=) are never printed\n"
+    "                         Passwords in it (PWD=, PASSWORD=) are never printed;\n"
+    "                         on the command line, other users see it (ps)\n"
     "  -f, --format=FORMAT    table, csv or json (one object a line)\n"
     "  -b, --by-branch        run each branch of the query alone and print each\n"
     "                         one's row count and totals of NUMERO_NOTAS,\n"
     "                         VALOR_VENDA and VAL_DEDUCAO, then the whole query's\n"
-    "  -t, --timeout=SECONDS  the statement's query timeout\n"
+    "  -t, --timeout=SECONDS  the statement's query timeout, in whole seconds up\n"
+    "                         to " QVCONSULTA_TEXTO(QVCONSULTA_TEMPO_MAXIMO) "; the query is not run when the driver\n"
+    "                         does not hold it as given\n"
     "  -h, --help             show this help and exit\n"
     "\n"
     "On a terminal, the time a query has run shows on standard error after its\n"
@@ -64,7 +70,9 @@ constexpr const char* kUso =
     "diagnosis says, the findings that predict a refusal first.\n"
     "\n"
     "Exit status: 0 on success; 1 when the database refused the query or failed;\n"
-    "2 for usage and input errors; 130 when interrupted.\n";
+    "2 for usage and input errors, a timeout or a text that the driver cannot\n"
+    "take as given, and when memory runs out (the driver's too); 3 when there is\n"
+    "no connection: it cannot be made, or it was lost; 130 when interrupted.\n";
 
 enum class Formato { Automatico, Tabela, Csv, Json };
 
@@ -367,38 +375,51 @@ int PorRamo(odbc::Conexao& conexao, const TConsultaGeralPar& par, std::u16string
 }
 
 // What the driver said, one record a line, a message's own lines indented
-// under it.
-std::string Diagnosticos(const odbc::ErroOdbc& e) {
+// under it, and the connection string masked where a message quotes it.
+std::string Diagnosticos(const odbc::ErroOdbc& e, std::string_view cadeia) {
   std::string s;
   for (const odbc::Diagnostico& d : e.Diagnosticos()) {
     s += "  SQLSTATE " + d.estado + ": ";
-    for (const char c : d.mensagem) s += c == '\n' ? std::string("\n    ") : std::string(1, c);
+    for (const char c : MascararMensagem(d.mensagem, cadeia)) {
+      s += c == '\n' ? std::string("\n    ") : std::string(1, c);
+    }
     s += '\n';
   }
   return s;
+}
+
+// A failure's line, then what the driver said about it.
+std::string Relato(const std::string& titulo, const odbc::ErroOdbc& e, std::string_view cadeia) {
+  return "qvconsulta: " + titulo +
+         (e.Diagnosticos().empty() ? " (the driver said nothing more)\n" : "\n") +
+         Diagnosticos(e, cadeia);
+}
+
+// No connection: it could not be made (`conectando`), or it was lost.
+int SemConexao(const odbc::ErroOdbc& e, std::string_view cadeia, bool conectando) {
+  const std::string titulo = conectando
+                                 ? std::string(e.what()) + " with '" + MascararCadeia(cadeia) + "'"
+                                 : "the connection to the database was lost";
+  std::fputs(Relato(titulo, e, cadeia).c_str(), stderr);
+  return 3;
 }
 
 // The database refused or failed: its SQLSTATEs and messages, and for a
 // refused query what the diagnosis of the text says, the findings that
 // predict a refusal first.
 int Refutada(const odbc::ErroOdbc& e, std::string_view cadeia, std::u16string_view texto,
-             std::string_view arquivo, bool consulta) {
-  std::string relato = std::string("qvconsulta: ") + e.what();
-  if (e.Diagnosticos().empty()) relato += " (the driver said nothing more)";
-  relato += '\n';
-  relato += Diagnosticos(e);
-  if (consulta) {
-    const DiagnosticoParametros diagnostico = DiagnosticarParametros(texto);
-    std::vector<const Aviso*> achados;
-    for (const Aviso& a : diagnostico.avisos) achados.push_back(&a);
-    std::stable_sort(achados.begin(), achados.end(), [](const Aviso* a, const Aviso* b) {
-      return PreveRejeicao(a->codigo) && !PreveRejeicao(b->codigo);
-    });
-    relato += achados.empty() ? "The parameter text draws no finding.\n"
-                              : "What the parameter text's diagnosis says:\n";
-    for (const Aviso* a : achados) relato += "  " + LinhaAchado(*a, arquivo);
-  }
-  std::fputs(MascararSenhas(relato, cadeia).c_str(), stderr);
+             std::string_view arquivo) {
+  std::string relato = Relato(e.what(), e, cadeia);
+  const DiagnosticoParametros diagnostico = DiagnosticarParametros(texto);
+  std::vector<const Aviso*> achados;
+  for (const Aviso& a : diagnostico.avisos) achados.push_back(&a);
+  std::stable_sort(achados.begin(), achados.end(), [](const Aviso* a, const Aviso* b) {
+    return PreveRejeicao(a->codigo) && !PreveRejeicao(b->codigo);
+  });
+  relato += achados.empty() ? "The parameter text draws no finding.\n"
+                            : "What the parameter text's diagnosis says:\n";
+  for (const Aviso* a : achados) relato += "  " + LinhaAchado(*a, arquivo);
+  std::fputs(relato.c_str(), stderr);
   return 1;
 }
 
@@ -424,14 +445,16 @@ int ExecutarNoBanco(int argc, char** argv) {
         break;
       case 'b': op.por_ramo = true; break;
       case 't': {
-        char* fim = nullptr;
-        errno = 0;
-        const unsigned long n = std::strtoul(optarg, &fim, 10);
-        if (fim == optarg || *fim != '\0' || errno != 0 || optarg[0] == '-') {
+        const std::optional<unsigned long> n = LerSegundos(optarg);
+        if (!n) {
           return Falha("run: --timeout takes whole seconds, not '" + std::string(optarg) +
                        "' (see run --help)");
         }
-        op.tempo = n;
+        if (*n > kTempoMaximo) {
+          return Falha("run: --timeout takes at most " + std::to_string(kTempoMaximo) +
+                       " seconds, not '" + std::string(optarg) + "' (see run --help)");
+        }
+        op.tempo = *n;
         break;
       }
       case 'h': {
@@ -498,7 +521,7 @@ int ExecutarNoBanco(int argc, char** argv) {
   try {
     conexao.emplace(*cadeia16);
   } catch (const odbc::ErroOdbc& e) {
-    return Refutada(e, cadeia, *texto, op.arquivo, false);
+    return SemConexao(e, cadeia, true);
   }
   detalhe::EscritorUtf8 saida(EscreverSaida);
   try {
@@ -513,19 +536,28 @@ int ExecutarNoBanco(int argc, char** argv) {
                 });
       saida.EscreverUtf8(Formatar(t, formato));
     }
+  } catch (const odbc::Recusa& e) {
+    return Falha(e.what());
   } catch (const odbc::ErroOdbc& e) {
     if (interrompido) {
       std::fputs("qvconsulta: interrupted: the statement was cancelled\n", stderr);
       return 130;
     }
+    if (e.SemConexao()) return SemConexao(e, cadeia, false);
     if (e.Interrompido() && op.tempo != 0) {
-      std::string relato = "qvconsulta: the query ran longer than its " + std::to_string(op.tempo) +
-                           " s (--timeout) and was stopped\n";
-      relato += Diagnosticos(e);
-      std::fputs(MascararSenhas(relato, cadeia).c_str(), stderr);
+      std::fputs(Relato("the query ran longer than its " + std::to_string(op.tempo) +
+                            " s (--timeout) and was stopped",
+                        e, cadeia)
+                     .c_str(),
+                 stderr);
       return 1;
     }
-    return Refutada(e, cadeia, *texto, op.arquivo, true);
+    if (e.SemMemoria()) {
+      std::fputs(Relato("out of memory: the ODBC driver could not allocate", e, cadeia).c_str(),
+                 stderr);
+      return 2;
+    }
+    return Refutada(e, cadeia, *texto, op.arquivo);
   }
   FecharSaida(saida);
   return 0;

@@ -1,4 +1,5 @@
-// ODBC through its wide entry points: UTF-16 in, UTF-16 out.
+// ODBC through its wide entry points, or its narrow ones where a driver has
+// no wide ones: the text the driver gets is the text the tool gives.
 #include "Odbc.h"
 
 #ifdef _WIN32
@@ -7,8 +8,12 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <type_traits>
 
+#include "Valores.h"
 #include "qvconsulta/interno/Codificacao.h"
 
 namespace qvconsulta::ferramenta::odbc {
@@ -19,37 +24,110 @@ static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "ODBC's wide characters are 
 SQLWCHAR* Largo(std::u16string_view s) {
   return reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(s.data()));
 }
+SQLWCHAR* Largo(char16_t* s) { return reinterpret_cast<SQLWCHAR*>(s); }
+SQLCHAR* Estreito(std::string_view s) {
+  return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.data()));
+}
+SQLCHAR* Estreito(char* s) { return reinterpret_cast<SQLCHAR*>(s); }
+
+// Texts a driver gives, as UTF-8: from UTF-16, or the bytes of a narrow
+// entry point, which on a connection that passes text narrow are UTF-8 (or
+// ASCII), a byte that is not becoming U+FFFD.
+std::string Texto(std::u16string_view s) { return detalhe::ParaUtf8(s); }
+std::string Texto(std::string_view s) {
+  std::string out;
+  for (;;) {
+    std::size_t posicao = 0;
+    if (detalhe::DeUtf8(s, posicao)) return out.append(s);
+    out.append(s.substr(0, posicao)).append("\xEF\xBF\xBD");
+    s.remove_prefix(std::min(posicao + 1, s.size()));
+  }
+}
 
 bool Ok(SQLRETURN r) { return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO; }
 
-// The diagnostic records of a handle.
-std::vector<Diagnostico> Diagnosticos(SQLSMALLINT tipo, SQLHANDLE handle) {
+// Diagnostic record `i` of a handle, through the wide entry point (C is
+// char16_t) or the narrow one (char); false when there is none.
+template <class C>
+bool LerDiagnostico(SQLSMALLINT tipo, SQLHANDLE handle, SQLSMALLINT i, Diagnostico& d) {
+  C estado[6] = {};
+  SQLINTEGER nativo = 0;
+  SQLSMALLINT tamanho = 0;
+  std::basic_string<C> mensagem(1024, C{});
+  auto ler = [&] {
+    const auto n = static_cast<SQLSMALLINT>(mensagem.size());
+    if constexpr (std::is_same_v<C, char>) {
+      return SQLGetDiagRec(tipo, handle, i, Estreito(estado), &nativo, Estreito(mensagem.data()), n,
+                           &tamanho);
+    } else {
+      return SQLGetDiagRecW(tipo, handle, i, Largo(estado), &nativo, Largo(mensagem.data()), n,
+                            &tamanho);
+    }
+  };
+  SQLRETURN r = ler();
+  if (r == SQL_SUCCESS_WITH_INFO && tamanho >= static_cast<SQLSMALLINT>(mensagem.size())) {
+    // The longest message a SQLSMALLINT length holds, its NUL aside.
+    mensagem.assign(std::min<std::size_t>(static_cast<std::size_t>(tamanho) + 1, INT16_MAX), C{});
+    r = ler();
+  }
+  if (!Ok(r)) return false;
+  mensagem.resize(std::min<std::size_t>(static_cast<std::size_t>(tamanho), mensagem.size()));
+  while (!mensagem.empty() && (mensagem.back() == C{'\n'} || mensagem.back() == C{'\r'})) {
+    mensagem.pop_back();
+  }
+  d = {Texto(std::basic_string_view<C>(estado, 5)), Texto(std::basic_string_view<C>(mensagem))};
+  return true;
+}
+
+// The diagnostic records of a handle, read as the connection passes text.
+std::vector<Diagnostico> Diagnosticos(SQLSMALLINT tipo, SQLHANDLE handle, Passagem passagem) {
   std::vector<Diagnostico> ds;
   for (SQLSMALLINT i = 1;; ++i) {
-    SQLWCHAR estado[6] = {};
-    SQLINTEGER nativo = 0;
-    SQLSMALLINT tamanho = 0;
-    std::u16string mensagem(1024, u'\0');
-    SQLRETURN r = SQLGetDiagRecW(tipo, handle, i, estado, &nativo, Largo(mensagem),
-                                 static_cast<SQLSMALLINT>(mensagem.size()), &tamanho);
-    if (r == SQL_SUCCESS_WITH_INFO && tamanho >= static_cast<SQLSMALLINT>(mensagem.size())) {
-      mensagem.assign(static_cast<std::size_t>(tamanho) + 1, u'\0');
-      r = SQLGetDiagRecW(tipo, handle, i, estado, &nativo, Largo(mensagem),
-                         static_cast<SQLSMALLINT>(mensagem.size()), &tamanho);
+    Diagnostico d;
+    if (!(passagem == Passagem::Utf16 ? LerDiagnostico<char16_t>(tipo, handle, i, d)
+                                      : LerDiagnostico<char>(tipo, handle, i, d))) {
+      break;
     }
-    if (!Ok(r)) break;
-    mensagem.resize(std::min<std::size_t>(static_cast<std::size_t>(tamanho), mensagem.size()));
-    while (!mensagem.empty() && (mensagem.back() == u'\n' || mensagem.back() == u'\r')) {
-      mensagem.pop_back();
-    }
-    ds.push_back({detalhe::ParaUtf8(std::u16string_view(reinterpret_cast<char16_t*>(estado), 5)),
-                  detalhe::ParaUtf8(mensagem)});
+    ds.push_back(std::move(d));
   }
   return ds;
 }
 
-void Exigir(SQLRETURN r, SQLSMALLINT tipo, SQLHANDLE handle, const char* contexto) {
-  if (!Ok(r)) throw ErroOdbc(contexto, Diagnosticos(tipo, handle));
+void Exigir(SQLRETURN r, SQLSMALLINT tipo, SQLHANDLE handle, const char* contexto,
+            Passagem passagem = Passagem::Utf16) {
+  if (!Ok(r)) throw ErroOdbc(contexto, Diagnosticos(tipo, handle, passagem));
+}
+
+// How texts cross a connection. A driver manager that converts text for a
+// driver without wide entry points changes characters beyond Latin-1 and
+// the BMP (unixODBC keeps the low byte of each code unit, Windows' manager
+// goes through the ANSI code page), and SQLNativeSqlW shows it: the driver
+// gives back the text as it would run it, for this one unchanged.
+Passagem Sondar(SQLHDBC conexao) {
+  static constexpr std::u16string_view kSonda = u"'\u00E7\u0661\U0001F600'";
+  char16_t volta[32] = {};
+  SQLINTEGER tamanho = 0;
+  if (Ok(SQLNativeSqlW(conexao, Largo(kSonda), static_cast<SQLINTEGER>(kSonda.size()), Largo(volta),
+                       static_cast<SQLINTEGER>(std::size(volta)), &tamanho)) &&
+      tamanho == static_cast<SQLINTEGER>(kSonda.size()) &&
+      std::u16string_view(volta, kSonda.size()) == kSonda) {
+    return Passagem::Utf16;
+  }
+  // SQLite 3 takes its SQL as UTF-8, and its drivers hand the narrow text
+  // on as they get it.
+  auto informacao = [conexao](SQLUSMALLINT qual) {
+    char16_t texto[64] = {};
+    SQLSMALLINT bytes = 0;
+    if (!Ok(SQLGetInfoW(conexao, qual, Largo(texto), sizeof texto, &bytes)) || bytes < 0) {
+      return std::u16string();
+    }
+    const std::size_t n = static_cast<std::size_t>(bytes) / sizeof(char16_t);
+    return std::u16string(texto, std::min(n, std::size(texto) - 1));
+  };
+  if (informacao(SQL_DBMS_NAME) == u"SQLite" && informacao(SQL_DBMS_VER).starts_with(u"3.")) {
+    return Passagem::Utf8;
+  }
+  return Passagem::Ascii;
 }
 
 TipoColuna Tipo(SQLSMALLINT tipo) {
@@ -64,9 +142,9 @@ TipoColuna Tipo(SQLSMALLINT tipo) {
     case SQL_REAL:
     case SQL_DOUBLE: return TipoColuna::Numero;
     case SQL_TYPE_DATE:
-    case SQL_DATE: return TipoColuna::Data;
+    case SQL_DATE:
     case SQL_TYPE_TIMESTAMP:
-    case SQL_TIMESTAMP: return TipoColuna::DataHora;
+    case SQL_TIMESTAMP: return TipoColuna::Data;
     default: return TipoColuna::Texto;
   }
 }
@@ -80,6 +158,23 @@ bool ErroOdbc::Interrompido() const {
   for (const Diagnostico& d : diagnosticos_) {
     // PostgreSQL's query_canceled comes when the driver cancels on time out.
     if (d.estado == "HY008" || d.estado == "HYT00" || d.estado == "57014") return true;
+  }
+  return false;
+}
+
+bool ErroOdbc::SemConexao() const {
+  for (const Diagnostico& d : diagnosticos_) {
+    if (d.estado.starts_with("08") || d.estado == "HYT01" ||
+        (d.estado >= "57P01" && d.estado <= "57P05")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ErroOdbc::SemMemoria() const {
+  for (const Diagnostico& d : diagnosticos_) {
+    if (d.estado == "HY001") return true;
   }
   return false;
 }
@@ -105,6 +200,7 @@ Conexao::Conexao(std::u16string_view cadeia) {
                            nullptr, 0, &tamanho, SQL_DRIVER_NOPROMPT),
          SQL_HANDLE_DBC, conexao, "cannot connect to the database");
   conectada_ = true;
+  passagem_ = Sondar(conexao);
 }
 
 Conexao::~Conexao() {
@@ -113,10 +209,10 @@ Conexao::~Conexao() {
   if (ambiente_ != nullptr) SQLFreeHandle(SQL_HANDLE_ENV, ambiente_);
 }
 
-Comando::Comando(Conexao& conexao) {
+Comando::Comando(Conexao& conexao) : passagem_(conexao.passagem_) {
   SQLHANDLE comando = SQL_NULL_HANDLE;
   Exigir(SQLAllocHandle(SQL_HANDLE_STMT, conexao.conexao_, &comando), SQL_HANDLE_DBC,
-         conexao.conexao_, "cannot make a statement");
+         conexao.conexao_, "cannot make a statement", passagem_);
   comando_ = comando;
 }
 
@@ -130,35 +226,73 @@ void Comando::LimitarTempo(unsigned long segundos) {
   // NOLINTNEXTLINE(performance-no-int-to-ptr)
   const auto valor = reinterpret_cast<SQLPOINTER>(limite);
   Exigir(SQLSetStmtAttr(comando_, SQL_ATTR_QUERY_TIMEOUT, valor, 0), SQL_HANDLE_STMT, comando_,
-         "cannot set the query timeout");
+         "cannot set the query timeout", passagem_);
+  // A driver may hold another value (SQLSTATE 01S02), or take the value and
+  // apply none: only what it holds afterwards is the limit.
+  SQLULEN tido = 0;
+  Exigir(SQLGetStmtAttr(comando_, SQL_ATTR_QUERY_TIMEOUT, &tido, sizeof tido, nullptr),
+         SQL_HANDLE_STMT, comando_, "cannot read the query timeout back", passagem_);
+  if (tido == limite) return;
+  const std::string dado = std::to_string(segundos) + " s";
+  throw Recusa(tido == 0 ? "the driver applies no query timeout: given " + dado +
+                               ", it holds none, so the query was not run"
+                         : "the driver holds a query timeout of " + std::to_string(tido) +
+                               " s when given " + dado + ", so the query was not run");
 }
 
 void Comando::Executar(std::u16string_view sql) {
-  if (sql.size() > static_cast<std::size_t>(INT32_MAX)) {
-    throw ErroOdbc("the query is longer than ODBC can take", {});
+  constexpr auto kMaximo = static_cast<std::size_t>(INT32_MAX);
+  SQLRETURN r;
+  if (passagem_ == Passagem::Utf16) {
+    if (sql.size() > kMaximo) throw ErroOdbc("the query is longer than ODBC can take", {});
+    r = SQLExecDirectW(comando_, Largo(sql), static_cast<SQLINTEGER>(sql.size()));
+  } else {
+    const bool ascii = passagem_ == Passagem::Ascii;
+    if (const std::string fora = CaracteresSemPassagem(sql, ascii); !fora.empty()) {
+      throw Recusa("the query was not run: it holds " + fora +
+                   ", which this connection cannot carry: the driver has no wide (UTF-16) entry "
+                   "points, and " +
+                   (ascii ? "it is not known to read UTF-8, so only ASCII reaches it unchanged"
+                          : "UTF-8, which it reads, has no unpaired surrogates"));
+    }
+    const std::string bytes = detalhe::ParaUtf8(sql);
+    if (bytes.size() > kMaximo) throw ErroOdbc("the query is longer than ODBC can take", {});
+    r = SQLExecDirect(comando_, Estreito(bytes), static_cast<SQLINTEGER>(bytes.size()));
   }
-  const SQLRETURN r = SQLExecDirectW(comando_, Largo(sql), static_cast<SQLINTEGER>(sql.size()));
   // A statement that returns no rows gives SQL_NO_DATA, which is no failure.
-  if (r != SQL_NO_DATA) Exigir(r, SQL_HANDLE_STMT, comando_, "the database refused the query");
+  if (r != SQL_NO_DATA) {
+    Exigir(r, SQL_HANDLE_STMT, comando_, "the database refused the query", passagem_);
+  }
   SQLSMALLINT n = 0;
-  Exigir(SQLNumResultCols(comando_, &n), SQL_HANDLE_STMT, comando_, "cannot read the result");
+  Exigir(SQLNumResultCols(comando_, &n), SQL_HANDLE_STMT, comando_, "cannot read the result",
+         passagem_);
   colunas_.clear();
   for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(n); ++i) {
-    SQLWCHAR nome[256] = {};
+    constexpr SQLSMALLINT kNome = 256;
     SQLSMALLINT tamanho = 0, tipo = 0, casas = 0, anulavel = 0;
     SQLULEN largura = 0;
-    Exigir(SQLDescribeColW(comando_, i, nome, 256, &tamanho, &tipo, &largura, &casas, &anulavel),
-           SQL_HANDLE_STMT, comando_, "cannot read the result");
-    const std::size_t t = std::min<std::size_t>(static_cast<std::size_t>(tamanho), 255);
-    colunas_.push_back(
-        {detalhe::ParaUtf8(std::u16string_view(reinterpret_cast<char16_t*>(nome), t)), Tipo(tipo)});
+    std::string nome;
+    if (passagem_ == Passagem::Utf16) {
+      char16_t largo[kNome] = {};
+      Exigir(SQLDescribeColW(comando_, i, Largo(largo), kNome, &tamanho, &tipo, &largura, &casas,
+                             &anulavel),
+             SQL_HANDLE_STMT, comando_, "cannot read the result");
+      nome = Texto(std::u16string_view(largo, std::clamp<SQLSMALLINT>(tamanho, 0, kNome - 1)));
+    } else {
+      char estreito[kNome] = {};
+      Exigir(SQLDescribeCol(comando_, i, Estreito(estreito), kNome, &tamanho, &tipo, &largura,
+                            &casas, &anulavel),
+             SQL_HANDLE_STMT, comando_, "cannot read the result", passagem_);
+      nome = Texto(std::string_view(estreito, std::clamp<SQLSMALLINT>(tamanho, 0, kNome - 1)));
+    }
+    colunas_.push_back({std::move(nome), Tipo(tipo)});
   }
 }
 
 bool Comando::Proxima(std::vector<Valor>& linha) {
   const SQLRETURN r = SQLFetch(comando_);
   if (r == SQL_NO_DATA) return false;
-  Exigir(r, SQL_HANDLE_STMT, comando_, "cannot read a row");
+  Exigir(r, SQL_HANDLE_STMT, comando_, "cannot read a row", passagem_);
   linha.resize(colunas_.size());
   for (std::size_t i = 0; i < colunas_.size(); ++i) {
     LerValor(static_cast<unsigned short>(i + 1), colunas_[i].tipo, linha[i]);
@@ -168,46 +302,17 @@ bool Comando::Proxima(std::vector<Valor>& linha) {
 
 void Comando::LerValor(unsigned short coluna, TipoColuna tipo, Valor& valor) {
   valor = Valor{};
-  SQLLEN indicador = 0;
-  char texto[64];
-  if (tipo == TipoColuna::Data) {
-    SQL_DATE_STRUCT d{};
-    Exigir(SQLGetData(comando_, coluna, SQL_C_TYPE_DATE, &d, sizeof d, &indicador), SQL_HANDLE_STMT,
-           comando_, "cannot read a value");
-    if (indicador == SQL_NULL_DATA) {
-      valor.nulo = true;
-      return;
-    }
-    std::snprintf(texto, sizeof texto, "%04d-%02u-%02u", d.year, d.month, d.day);
-    valor.texto = texto;
-    return;
-  }
-  if (tipo == TipoColuna::DataHora) {
-    SQL_TIMESTAMP_STRUCT t{};
-    Exigir(SQLGetData(comando_, coluna, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &indicador),
-           SQL_HANDLE_STMT, comando_, "cannot read a value");
-    if (indicador == SQL_NULL_DATA) {
-      valor.nulo = true;
-      return;
-    }
-    std::snprintf(texto, sizeof texto, "%04d-%02u-%02u %02u:%02u:%02u", t.year, t.month, t.day,
-                  t.hour, t.minute, t.second);
-    valor.texto = texto;
-    if (t.fraction != 0) {
-      std::snprintf(texto, sizeof texto, ".%09lu", static_cast<unsigned long>(t.fraction));
-      std::string fracao = texto;
-      while (fracao.back() == '0') fracao.pop_back();
-      valor.texto += fracao;
-    }
-    return;
-  }
-  // Text, numbers among them, in pieces until the driver has no more.
+  // Every value as text, in pieces until the driver has no more: numbers as
+  // the database writes them, and dates and timestamps too, whose text keeps
+  // an era that the date structures of ODBC drop in both drivers the tests
+  // use.
   std::u16string lido;
   char16_t bloco[2048];
   for (;;) {
+    SQLLEN indicador = 0;
     const SQLRETURN r = SQLGetData(comando_, coluna, SQL_C_WCHAR, bloco, sizeof bloco, &indicador);
     if (r == SQL_NO_DATA) break;
-    Exigir(r, SQL_HANDLE_STMT, comando_, "cannot read a value");
+    Exigir(r, SQL_HANDLE_STMT, comando_, "cannot read a value", passagem_);
     if (indicador == SQL_NULL_DATA) {
       valor.nulo = true;
       return;
@@ -218,7 +323,8 @@ void Comando::LerValor(unsigned short coluna, TipoColuna tipo, Valor& valor) {
     lido.append(bloco, inteiro ? static_cast<std::size_t>(indicador) / sizeof(char16_t) : cabem);
     if (r == SQL_SUCCESS) break;
   }
-  valor.texto = detalhe::ParaUtf8(lido);
+  valor.texto = Texto(lido);
+  if (tipo == TipoColuna::Data) valor.texto = EscreverData(valor.texto);
 }
 
 void Comando::Cancelar() noexcept {

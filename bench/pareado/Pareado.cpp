@@ -13,7 +13,9 @@
 // compares what they make of each: the mapping's observables (with and
 // without the unknown names), the record, the diagnosis' JSON form (unless
 // --sem-diagnostico), the query of the core and the query through the
-// export. Exits with 1 at the first texts that differ (up to ten shown).
+// export. Exits with 1 at the first texts that differ (up to ten shown),
+// but for a text that holds what this version reads otherwise than the
+// base on purpose (LidoDeOutroModo), which is counted.
 //
 // Exits with 2 on wrong options.
 #include <sched.h>
@@ -375,6 +377,61 @@ int Medir(const Opcoes& o) {
 // ---------------------------------------------------------------------------
 // Differential run
 
+bool EhDigito(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool EhHex(char16_t c) {
+  return EhDigito(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// Whether `t` holds what this version reads otherwise than the base on
+// purpose, wherever it stands: an escaped surrogate, "\uD800" to "\uDFFF"
+// (the base refuses an unpaired one, and after one names some errors at
+// another place); a run of 19 digits or more (a whole number beyond 64 bits,
+// from -9223372036854775809 on, which the base reads as a double or, longer
+// than a double holds, refuses);
+// an exponent of three digits or more (a number beyond the double's range,
+// which the base refuses or reads as infinite).
+bool TemLidoDeOutroModo(std::u16string_view t) {
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char16_t c = t[i];
+    if (c == u'\\' && i + 5 < t.size() && t[i + 1] == u'u' && (t[i + 2] | 0x20) == u'd' &&
+        EhHex(t[i + 3]) && t[i + 3] >= u'8' && EhHex(t[i + 4]) && EhHex(t[i + 5])) {
+      return true;
+    }
+    if (EhDigito(c)) {
+      std::size_t fim = i;
+      while (fim < t.size() && EhDigito(t[fim])) ++fim;
+      if (fim - i >= 19) return true;
+      i = fim - 1;
+    } else if ((c == u'e' || c == u'E') && i > 0 && EhDigito(t[i - 1])) {
+      std::size_t inicio = i + 1;
+      if (inicio < t.size() && (t[inicio] == u'+' || t[inicio] == u'-')) ++inicio;
+      std::size_t fim = inicio;
+      while (fim < t.size() && EhDigito(t[fim])) ++fim;
+      if (fim - inicio >= 3) return true;
+    }
+  }
+  return false;
+}
+
+// In `t` itself, or in `t` with the escapes of ASCII characters undone: a
+// string's content is read again for an Integer or Boolean field, once its
+// escapes are (a digit or an "e" may be written \u0065).
+bool LidoDeOutroModo(std::u16string_view t) {
+  if (TemLidoDeOutroModo(t)) return true;
+  std::u16string decodificado;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == u'\\' && i + 5 < t.size() && t[i + 1] == u'u' && t[i + 2] == u'0' &&
+        t[i + 3] == u'0' && EhHex(t[i + 4]) && t[i + 4] < u'8' && EhHex(t[i + 5])) {
+      const auto hex = [](char16_t c) { return EhDigito(c) ? c - u'0' : (c | 0x20) - u'a' + 10; };
+      decodificado += static_cast<char16_t>(hex(t[i + 4]) << 4 | hex(t[i + 5]));
+      i += 5;
+    } else {
+      decodificado += t[i];
+    }
+  }
+  return TemLidoDeOutroModo(decodificado);
+}
+
 class Comparacao {
  public:
   explicit Comparacao(const Opcoes& o) : diagnostico_(o.diagnostico) {
@@ -408,6 +465,8 @@ class Comparacao {
     }
     std::printf("%-10s %9zu texts, %zu code units, %zu comparisons, %zu differ\n", "all", total,
                 unidades_, comparacoes_, diferencas_);
+    std::printf("%zu comparisons differ where this version reads otherwise on purpose\n",
+                intencionais_);
     std::printf("%zu texts map every field\n", completos_);
     return diferencas_ == 0 ? 0 : 1;
   }
@@ -420,6 +479,10 @@ class Comparacao {
                 Observar&& observar) {
     ++comparacoes_;
     if (observar(*builds_[0], texto) == observar(*builds_[1], texto)) return;
+    if (LidoDeOutroModo(texto)) {
+      ++intencionais_;
+      return;
+    }
     ++diferencas_;
     std::string mostrado;
     for (char16_t c : texto.substr(0, 300)) {
@@ -439,7 +502,7 @@ class Comparacao {
   bool diagnostico_;
   std::map<std::string, std::size_t> textos_;
   std::size_t campos_ = Campos().size();
-  std::size_t unidades_ = 0, comparacoes_ = 0, diferencas_ = 0, completos_ = 0;
+  std::size_t unidades_ = 0, comparacoes_ = 0, diferencas_ = 0, completos_ = 0, intencionais_ = 0;
 };
 
 int Diferencial(const Opcoes& o) {

@@ -213,6 +213,70 @@ static void Rastreio(void) {
   free(largo);
 }
 
+/* A copy of `s` with every `de` replaced by `para`; the caller frees it. */
+static char* Trocar(const char* s, const char* de, const char* para) {
+  const size_t nd = strlen(de), np = strlen(para);
+  size_t vezes = 0;
+  for (const char* p = s; (p = strstr(p, de)) != NULL; p += nd) ++vezes;
+  char* r = malloc(strlen(s) + vezes * np + 1);
+  if (r == NULL) exit(2);
+  char* q = r;
+  for (const char* p = s;;) {
+    const char* achado = strstr(p, de);
+    const size_t antes = achado == NULL ? strlen(p) : (size_t)(achado - p);
+    memcpy(q, p, antes);
+    q += antes;
+    if (achado == NULL) break;
+    memcpy(q, para, np);
+    q += np;
+    p = achado + nd;
+  }
+  *q = '\0';
+  return r;
+}
+
+/* An escaped unpaired surrogate and a whole number beyond 64 bits, valid
+   JSON: the query is the golden one with the surrogate in the period (as the
+   three bytes of its code point) and the number's low 32 bits (1). */
+static void SurrogatoEscapadoENumeroExtenso(void) {
+  size_t nj, ns;
+  char* mensal = Ler("mensal.json", &nj);
+  char* sql_mensal = Ler("mensal.sql", &ns);
+  char* com_numero =
+      Trocar(mensal, "\"EmpresaPadrao\": 1,", "\"EmpresaPadrao\": 18446744073709551617,");
+  char* json = Trocar(com_numero, "'2024-03-01'", "'2024-03-01\\ud800'");
+  char* esperado = Trocar(sql_mensal, "'2024-03-01'", "'2024-03-01\xED\xA0\x80'");
+  VERIFICAR(strcmp(json, mensal) != 0 && strcmp(esperado, sql_mensal) != 0);
+
+  char* sql = NULL;
+  size_t tamanho = 0;
+  VERIFICAR(qvconsulta_compor_utf8(json, strlen(json), &sql, &tamanho) == QVCONSULTA_OK);
+  VERIFICAR(sql != NULL && tamanho == strlen(esperado) && strcmp(sql, esperado) == 0);
+  qvconsulta_liberar(sql);
+
+  uint16_t* largo = Largo(json, strlen(json));
+  uint16_t* sql16 = NULL;
+  VERIFICAR(qvconsulta_compor_utf16(largo, strlen(json), &sql16, &tamanho) == QVCONSULTA_OK);
+  char* esperado16 = Trocar(sql_mensal, "'2024-03-01'", "'2024-03-01@'");
+  size_t surrogatos = 0;
+  VERIFICAR(sql16 != NULL && tamanho == strlen(esperado16));
+  for (size_t i = 0; sql16 != NULL && i < tamanho && i < strlen(esperado16); ++i) {
+    const int e_surrogato = esperado16[i] == '@' && sql16[i] == 0xD800;
+    surrogatos += e_surrogato ? 1 : 0;
+    VERIFICAR(e_surrogato || sql16[i] == (unsigned char)esperado16[i]);
+  }
+  VERIFICAR(surrogatos > 0);
+  qvconsulta_liberar(sql16);
+
+  free(esperado16);
+  free(largo);
+  free(esperado);
+  free(json);
+  free(com_numero);
+  free(sql_mensal);
+  free(mensal);
+}
+
 int main(void) {
   ComporMensal();
   TextoVazio();
@@ -221,6 +285,7 @@ int main(void) {
   Versao();
   Diagnostico();
   Rastreio();
+  SurrogatoEscapadoENumeroExtenso();
   if (falhas != 0) {
     fprintf(stderr, "%d check(s) failed\n", falhas);
     return 1;

@@ -399,10 +399,200 @@ TEST(Odbc, NeverPrintsAPassword) {
     EXPECT_EQ(saidas[0].status, 0) << saidas[0].erro;
     EXPECT_EQ(saidas[1].status, 0) << saidas[1].erro;
     EXPECT_EQ(saidas[2].status, 1) << saidas[2].erro;
-    EXPECT_EQ(saidas[3].status, 1) << saidas[3].erro;
+    EXPECT_EQ(saidas[3].status, 3) << saidas[3].erro;
     for (const Saida& s : saidas) {
       EXPECT_EQ(s.saida.find(senha.substr(0, 6)), std::string::npos) << s.saida;
       EXPECT_EQ(s.erro.find(senha.substr(0, 6)), std::string::npos) << s.erro;
+    }
+  }
+}
+
+// `cadeia` with the value of its Pwd= key (there is one) replaced.
+std::string ComSenha(const std::string& cadeia, const std::string& senha) {
+  const std::size_t inicio = cadeia.find("Pwd=") + 4;
+  return cadeia.substr(0, inicio) + senha +
+         cadeia.substr(std::min(cadeia.find(';', inicio), cadeia.size()));
+}
+
+// Passwords that stand inside the words of the drivers' messages: the
+// messages come out whole, and only the connection string the tool prints
+// shows the password masked.
+TEST(Odbc, PasswordsInsideWordsLeaveTheMessagesWhole) {
+  TConsultaGeralPar recusado = ParametrosBase();
+  recusado.Periodo.clear();
+  const Parametros ruim(recusado);
+  for (Motor& m : Motores()) {
+    SCOPED_TRACE(std::string(m.banco->Nome()));
+    const bool postgres = m.banco->Nome() == "PostgreSQL";
+    for (const std::string senha : {"e", "ost", "x", "s", "a"}) {
+      SCOPED_TRACE(senha);
+      // PostgreSQL refuses the wrong password; SQLite takes any and refuses
+      // the query.
+      const std::string cadeia = postgres ? ComSenha(m.cadeia, senha) : m.cadeia + ";Pwd=" + senha;
+      const Saida s = Rodar({"run", "--connect", cadeia, ruim.Caminho()});
+      EXPECT_EQ(s.status, postgres ? 3 : 1) << s.erro;
+      const std::string mensagem = postgres
+                                       ? "password authentication failed for user \"" +
+                                             std::string(std::getenv("QVCONSULTA_PGUSER")) + "\""
+                                       : "near \"and\": syntax error";
+      EXPECT_NE(s.erro.find(mensagem), std::string::npos) << s.erro;
+      if (postgres) {
+        EXPECT_NE(s.erro.find("with '" + ComSenha(cadeia, "***") + "'"), std::string::npos)
+            << s.erro;
+      }
+      std::size_t mascaras = 0;
+      for (std::size_t p = 0; (p = s.erro.find("***", p)) != std::string::npos; ++p) ++mascaras;
+      EXPECT_EQ(mascaras, postgres ? 1u : 0u) << s.erro;
+      EXPECT_EQ(s.erro.find("Pwd=" + senha), std::string::npos) << s.erro;
+    }
+  }
+}
+
+// The connection string of a failed connect, or a connection the server
+// ends: status 3, said as what it is, and no diagnosis of the text.
+TEST(Odbc, ALostOrMissingConnectionHasAStatusOfItsOwn) {
+  const Parametros bom(ParametrosBase());
+  const Saida sem_driver = Rodar({"run", "--connect", "Driver=/nowhere/driver.so", bom.Caminho()});
+  EXPECT_EQ(sem_driver.status, 3) << sem_driver.erro;
+  EXPECT_TRUE(sem_driver.erro.starts_with(
+      "qvconsulta: cannot connect to the database with 'Driver=/nowhere/driver.so'\n"))
+      << sem_driver.erro;
+  std::string motivo;
+  std::unique_ptr<Banco> pg = AbrirPostgres(motivo);
+  if (pg == nullptr) GTEST_SKIP() << motivo;
+  const std::string cadeia = pg->CadeiaOdbc(QVCONSULTA_DRIVER_PG);
+  // The session ends itself while the query runs.
+  TConsultaGeralPar perdido = ParametrosBase();
+  perdido.Periodo =
+      u"'2024-03-04' and (select '2024-03-06'::date from pg_terminate_backend(pg_backend_pid()))";
+  const Parametros arquivo(perdido);
+  for (const std::vector<std::string>& argumentos :
+       {std::vector<std::string>{"run", "--connect", cadeia, arquivo.Caminho()},
+        std::vector<std::string>{"run", "--by-branch", "--connect", cadeia, arquivo.Caminho()}}) {
+    const Saida s = Rodar(argumentos);
+    EXPECT_EQ(s.status, 3) << s.erro;
+    EXPECT_EQ(s.saida, "");
+    EXPECT_TRUE(s.erro.starts_with("qvconsulta: the connection to the database was lost\n"))
+        << s.erro;
+    EXPECT_NE(s.erro.find("  SQLSTATE 57P01: "), std::string::npos) << s.erro;
+    EXPECT_EQ(s.erro.find("parameter text"), std::string::npos) << s.erro;
+  }
+}
+
+// Text beyond Latin-1 and beyond the BMP, compared in a transaction
+// fragment and selected from the database, through psqlODBC (wide entry
+// points) and the SQLite ODBC driver (narrow ones only, reading UTF-8): the
+// rows are those the database gives through its own library.
+TEST(Odbc, TextBeyondLatin1ReachesEachDriverAndComesBackUnchanged) {
+  for (Motor& m : Motores()) {
+    SCOPED_TRACE(std::string(m.banco->Nome()));
+    m.banco->Executar(
+        "update FAT_TIPO_TRANSACAO set TIPO = '\u0661', DES_TIPO_TRANSACAO = 'ção\u0661😀' "
+        "where TIPO_TRANSACAO = 'P33'");
+    TConsultaGeralPar par = ParametrosBase();
+    par.Transacoes =
+        u"select TIPO_TRANSACAO from FAT_TIPO_TRANSACAO where DES_TIPO_TRANSACAO = 'ção\u0661😀'";
+    const Parametros arquivo(par);
+    const Saida s = Rodar({"run", "--format", "csv", "--connect", m.cadeia, arquivo.Caminho()});
+    ASSERT_EQ(s.status, 0) << s.erro;
+    const Resultado esperado = m.banco->Consultar(Sql(par));
+    // The fragment matched: the return of type P33 is there, with its type.
+    ASSERT_NE(
+        std::find_if(esperado.linhas.begin(), esperado.linhas.end(),
+                     [](const std::string& l) { return l.find("|\u0661|") != std::string::npos; }),
+        esperado.linhas.end());
+    EXPECT_EQ(ComoResultado(s.saida).linhas, esperado.linhas);
+    // And the database's message, when it quotes such text.
+    par.Transacoes = u"select ção\u0661😀";
+    const Parametros recusado(par);
+    const Saida r = Rodar({"run", "--connect", m.cadeia, recusado.Caminho()});
+    EXPECT_EQ(r.status, 1) << r.erro;
+    EXPECT_NE(r.erro.find("ção\u0661😀"), std::string::npos) << r.erro;
+  }
+}
+
+// psqlODBC's ANSI driver has no wide entry points and is not known to read
+// UTF-8: a query beyond ASCII is not run, and one line says which
+// characters it holds.
+TEST(Odbc, ADriverThatCannotCarryTheTextGetsNone) {
+#ifndef QVCONSULTA_DRIVER_PG_ANSI
+  GTEST_SKIP() << "psqlODBC's ANSI driver (psqlodbca.so) was not found";
+#else
+  std::string motivo;
+  std::unique_ptr<Banco> pg = AbrirPostgres(motivo);
+  if (pg == nullptr) GTEST_SKIP() << motivo;
+  TConsultaGeralPar par = ParametrosBase();
+  par.Transacoes = u"'ção\u0661😀'";
+  const Parametros arquivo(par);
+  const Saida s =
+      Rodar({"run", "--connect", pg->CadeiaOdbc(QVCONSULTA_DRIVER_PG_ANSI), arquivo.Caminho()});
+  EXPECT_EQ(s.status, 2) << s.erro;
+  EXPECT_EQ(s.saida, "");
+  EXPECT_EQ(
+      s.erro,
+      "qvconsulta: the query was not run: it holds U+00E7 'ç', U+00E3 'ã', U+0661 '\u0661', "
+      "U+1F600 '😀', which this connection cannot carry: the driver has no wide (UTF-16) "
+      "entry points, and it is not known to read UTF-8, so only ASCII reaches it unchanged\n");
+#endif
+}
+
+// A date before the common era keeps it, as PostgreSQL writes it. psqlODBC
+// hands it over only from a timestamp column (a date column's era it drops
+// in every form); SQLite's driver hands over the text the database holds,
+// in PostgreSQL's form or ISO 8601's.
+TEST(Odbc, ADateBeforeTheCommonEraKeepsItsEra) {
+  for (Motor& m : Motores()) {
+    SCOPED_TRACE(std::string(m.banco->Nome()));
+    const bool postgres = m.banco->Nome() == "PostgreSQL";
+    TConsultaGeralPar par = ParametrosBase();
+    std::vector<std::string> datas;
+    if (postgres) {
+      m.banco->Executar(
+          "alter table FAT_MOVIMENTO_CAPA alter column DTA_ENTRADA_SAIDA type timestamp; "
+          "update FAT_MOVIMENTO_CAPA set DTA_ENTRADA_SAIDA = '0044-03-15 13:14:15.5 BC' "
+          "where NUMERO_NOTA_FISCAL = 1001");
+      par.Periodo = u"'0045-01-01 BC' and '2024-03-06'";
+      datas = {"0044-03-15 13:14:15.5 BC"};
+    } else {
+      m.banco->Executar(
+          "update FAT_MOVIMENTO_CAPA set DTA_ENTRADA_SAIDA = '-0043-03-15' "
+          "where NUMERO_NOTA_FISCAL = 1001; "
+          "update FAT_MOVIMENTO_CAPA set DTA_ENTRADA_SAIDA = '0044-03-16 BC' "
+          "where NUMERO_NOTA_FISCAL = 1003");
+      par.Periodo = u"'' and '2024-03-06'";
+      datas = {"0044-03-15 BC", "0044-03-16 BC"};
+    }
+    const Parametros arquivo(par);
+    const Saida s = Rodar({"run", "--format", "csv", "--connect", m.cadeia, arquivo.Caminho()});
+    ASSERT_EQ(s.status, 0) << s.erro;
+    for (const std::string& data : datas) {
+      EXPECT_NE(s.saida.find("\r\nP,1,1," + data + ","), std::string::npos) << s.saida;
+    }
+    // PostgreSQL writes it so itself.
+    if (postgres) {
+      EXPECT_EQ(ComoResultado(s.saida).linhas, m.banco->Consultar(Sql(par)).linhas);
+    }
+  }
+}
+
+// The timeout is what the driver holds after it is set, or the query is not
+// run: SQLite's driver takes the value and applies none; psqlODBC holds the
+// largest the tool takes.
+TEST(Odbc, ATimeoutTheDriverDoesNotHoldIsNeverClaimed) {
+  const Parametros arquivo(ParametrosBase());
+  for (Motor& m : Motores()) {
+    SCOPED_TRACE(std::string(m.banco->Nome()));
+    const Saida s =
+        Rodar({"run", "--timeout", "2147483", "--connect", m.cadeia, arquivo.Caminho()});
+    if (m.banco->Nome() == "PostgreSQL") {
+      EXPECT_EQ(s.status, 0) << s.erro;
+      EXPECT_EQ(ComoResultado(s.saida).linhas, m.banco->Consultar(Sql(ParametrosBase())).linhas);
+    } else {
+      EXPECT_EQ(s.status, 2) << s.erro;
+      EXPECT_EQ(s.saida, "");
+      EXPECT_EQ(s.erro,
+                "qvconsulta: the driver applies no query timeout: given 2147483 s, it holds none, "
+                "so the query was not run\n");
     }
   }
 }
@@ -435,6 +625,15 @@ TEST(Odbc, RefusesWhatItCannotUse) {
       {{"run", "-"}, {}, "run needs a connection string"},
       {{"run", "--format", "xml", "--connect", "x", "-"}, {}, "--format takes table, csv or json"},
       {{"run", "--timeout", "-3", "--connect", "x", "-"}, {}, "--timeout takes whole seconds"},
+      {{"run", "--timeout", " 1", "--connect", "x", "-"}, {}, "--timeout takes whole seconds"},
+      {{"run", "--timeout", "+1", "--connect", "x", "-"}, {}, "--timeout takes whole seconds"},
+      {{"run", "--timeout", "1 ", "--connect", "x", "-"}, {}, "--timeout takes whole seconds"},
+      {{"run", "--timeout", "2147484", "--connect", "x", "-"},
+       {},
+       "qvconsulta: run: --timeout takes at most 2147483 seconds, not '2147484'"},
+      {{"run", "--timeout", "4294967296", "--connect", "x", "-"},
+       {},
+       "--timeout takes at most 2147483 seconds"},
       {{"run", "--connect", "@/nowhere/cadeia", "-"}, {}, "cannot read '/nowhere/cadeia'"},
       {{"run", "-", "-"}, {{"QVCONSULTA_CONNECT", "x"}}, "more than one input file"},
   };

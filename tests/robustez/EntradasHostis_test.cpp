@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -240,8 +241,8 @@ TEST(EntradasHostis, ControlCharactersAndNulInEveryStringField) {
 
 TEST(EntradasHostis, UnpairedSurrogatesEscapedAndRaw) {
   struct Caso {
-    std::u16string_view valor;                   // the Periodo member as written
-    std::optional<std::u16string_view> periodo;  // nullopt: the text is no JSON
+    std::u16string_view valor;    // the Periodo member as written
+    std::u16string_view periodo;  // what the field holds
   };
   const Caso casos[] = {
       // Raw, they pass through.
@@ -251,21 +252,22 @@ TEST(EntradasHostis, UnpairedSurrogatesEscapedAndRaw) {
       {u"\"\xDFFF\xD800\"", u"\xDFFF\xD800"},
       {u"\"\xD800\xD800\xDC00\"", u"\xD800\xD800\xDC00"},
       {u"\"\\u0041\xDC00\"", u"A\xDC00"},
-      // Escaped, an unpaired one is a malformed text; a pair is one character.
-      {u"\"\\ud800\"", std::nullopt},
-      {u"\"\\udc00\"", std::nullopt},
-      {u"\"\\udfff\\ud800\"", std::nullopt},
-      {u"\"\\ud800\\u0041\"", std::nullopt},
-      {u"\"\\ud800\\ud800\"", std::nullopt},
-      {u"\"\\ud800\xDC00\"", std::nullopt},
+      // Escaped, each is its code unit, as a raw one is; a pair is one character.
+      {u"\"\\ud800\"", u"\xD800"},
+      {u"\"\\udc00\"", u"\xDC00"},
+      {u"\"\\udfff\\ud800\"", u"\xDFFF\xD800"},
+      {u"\"\\ud800\\u0041\"",
+       u"\xD800"
+       u"A"},
+      {u"\"\\ud800\\ud800\"", u"\xD800\xD800"},
+      {u"\"\\ud800\xDC00\"", u"\xD800\xDC00"},
       {u"\"\\udbff\\udfff\"", u"\U0010FFFF"},
   };
   for (const Caso& c : casos) {
-    Esperar(Objeto({{u"Periodo", c.valor}}),
-            c.periodo ? Com([&](auto& p) { p.Periodo = *c.periodo; }) : TConsultaGeralPar{});
+    Esperar(Objeto({{u"Periodo", c.valor}}), Com([&](auto& p) { p.Periodo = c.periodo; }));
   }
-  // In a member name.
-  Esperar(Objeto({}, {{u"\\udc00", u"1"}}), {});
+  // In a member name: a member of no field.
+  Esperar(Objeto({}, {{u"\\udc00", u"1"}}), kCheio);
   Esperar(Objeto({{u"Periodo", std::nullopt}}, {{u"Periodo\xD800", u"\"x\""}}),
           Com([](auto& p) { p.Periodo.clear(); }));
   // After the object, nothing is read.
@@ -313,8 +315,9 @@ TEST(EntradasHostis, NumbersAtTheEdges) {
       {u"-9223372036854775808", 0, true},
       {u"18446744073709551615", -1, true},
       {u"-0", 0, false},
-      {u"-9223372036854775809", std::nullopt, std::nullopt},
-      {u"18446744073709551616", std::nullopt, std::nullopt},
+      {u"-9223372036854775809", -1, true},
+      {u"18446744073709551616", 0, true},
+      {u"-18446744073709551617", -1, true},
       {u"1e308", std::nullopt, std::nullopt},
       {u"-1e308", std::nullopt, std::nullopt},
       {u"1.7976931348623157e308", std::nullopt, std::nullopt},
@@ -322,6 +325,8 @@ TEST(EntradasHostis, NumbersAtTheEdges) {
       {u"1e-400", std::nullopt, std::nullopt},
       {u"-0.0", std::nullopt, std::nullopt},
       {u"0e0", std::nullopt, std::nullopt},
+      {u"1e309", std::nullopt, std::nullopt},
+      {u"-1e400", std::nullopt, std::nullopt},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE("number " + U8(c.numero));
@@ -346,18 +351,18 @@ TEST(EntradasHostis, NumbersAtTheEdges) {
     }
 
     // A string field takes the number written in JSON form: a whole number
-    // exactly, any number as a text that reads back to the same value.
+    // exactly, one no double holds as written, any other as a text that reads
+    // back to the same value.
     const TConsultaGeralPar par = TConsultaGeralPar::FromJson(Objeto({{u"Periodo", c.numero}}));
     EXPECT_EQ(Com([&](auto& p) { p.Periodo = par.Periodo; }), par);
-    EXPECT_EQ(std::strtod(U8(par.Periodo).c_str(), nullptr),
-              std::strtod(U8(c.numero).c_str(), nullptr));
-    if (c.inteiro && c.numero != u"-0") {
+    const double valor = std::strtod(U8(c.numero).c_str(), nullptr);
+    EXPECT_EQ(std::strtod(U8(par.Periodo).c_str(), nullptr), valor);
+    if ((c.inteiro && c.numero != u"-0") || std::isinf(valor)) {
       EXPECT_EQ(par.Periodo, c.numero);
     }
   }
-  // Beyond the range of a double, the text is no JSON.
-  Esperar(Objeto({{u"Periodo", u"1e309"}}), {});
-  Esperar(Objeto({{u"RevendaPadrao", u"\"1e309\""}}), Ate(u"RevendaPadrao"));
+  // Beyond the range of a double, the number as written.
+  Esperar(Objeto({{u"Periodo", u"-1e400"}}), Com([](auto& p) { p.Periodo = u"-1e400"; }));
 }
 
 TEST(EntradasHostis, MemberNamesThatDifferOnlyInCaseOrByEscapes) {

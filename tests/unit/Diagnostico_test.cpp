@@ -86,6 +86,8 @@ TEST(DiagnosticarParametros, TellsWhereAndWhyTheMappingStops) {
       {{{u"VendaDireta", u"1.0"}}, u"VendaDireta", MotivoParada::Fracao, u"1.0"},
       {{{u"EmpresaPadrao", u"1e2"}}, u"EmpresaPadrao", MotivoParada::Fracao, u"1e2"},
       {{{u"EmpresaPadrao", u"\"1.5\""}}, u"EmpresaPadrao", MotivoParada::Fracao, u"\"1.5\""},
+      {{{u"EmpresaPadrao", u"1e309"}}, u"EmpresaPadrao", MotivoParada::Fracao, u"1e309"},
+      {{{u"VendaDireta", u"\"-1e400\""}}, u"VendaDireta", MotivoParada::Fracao, u"\"-1e400\""},
       {{{u"EmpresaPadrao", u"{\"a\": [1]}"}},
        u"EmpresaPadrao",
        MotivoParada::ObjetoOuLista,
@@ -442,6 +444,11 @@ TEST(DiagnosticarParametros, WarnsAboutTheSqlThatWillResult) {
        {{C::NumeroEmTexto, u"EmpresaPadrao"}, {C::NumeroEmTexto, u"VendaDireta"}}},
       {{{u"VendaDireta", u"1"}, {u"RevendaPadrao", u"\"4294967297\""}},
        {{C::NumeroEmTexto, u"RevendaPadrao"}, {C::InteiroTruncado, u"RevendaPadrao"}}},
+      {{{u"EmpresaPadrao", u"18446744073709551616"}, {u"VendaDireta", u"true"}},
+       {{C::InteiroTruncado, u"EmpresaPadrao"}}},
+      {{{u"VendaDireta", u"1"}, {u"RevendaPadrao", u"\"-9223372036854775809\""}},
+       {{C::NumeroEmTexto, u"RevendaPadrao"}, {C::InteiroTruncado, u"RevendaPadrao"}}},
+      {{{u"EmpresaPadrao", u"3"}, {u"VendaDireta", u"18446744073709551616"}}, {}},
       // Fields after a stop keep their defaults, and the warnings are about those.
       {{{u"VendaDireta", u"null"}, {u"EmpresaPadrao", u"3"}},
        {{C::SemEfeito, u"EmpresaPadrao"},
@@ -469,6 +476,40 @@ TEST(DiagnosticarParametros, WarnsAboutTheSqlThatWillResult) {
                 return a.codigo != C::ChaveCurta && a.codigo != C::ChaveLonga &&
                        a.codigo != C::SemEfeito && a.codigo != C::NumeroEmTexto;
               }));
+  }
+}
+
+// What the stop and the readings of an Integer member say of a number:
+// beyond 64 bits a whole number is one still, by its digits.
+TEST(DiagnosticarParametros, SaysHowANumberReads) {
+  struct Caso {
+    std::u16string valor;   // of EmpresaPadrao, with VendaDireta true
+    std::u16string trecho;  // of the stop or of a finding
+  };
+  const Caso casos[] = {
+      // Cut short, as every value a message shows.
+      {u"1" + std::u16string(399, u'0') + u"7",
+       u"EmpresaPadrao is 1" + std::u16string(59, u'0') +
+           u"..., which does not fit a 32-bit integer: the mapping keeps its low 32 bits, 7"},
+      {u"18446744073709551621",
+       u"EmpresaPadrao is 18446744073709551621, which does not fit a 32-bit integer: the mapping "
+       u"keeps its low 32 bits, 5"},
+      {u"\" -9223372036854775809\"",
+       u"EmpresaPadrao is -9223372036854775809, which does not fit a 32-bit integer: the mapping "
+       u"keeps its low 32 bits, -1"},
+      {u"\" -9223372036854775809\"",
+       u"EmpresaPadrao is given as the string \" -9223372036854775809\", which the mapping reads as "
+       u"-1"},
+      {u"-1e400",
+       u"EmpresaPadrao is -1e400, a number with a fraction or an exponent, which an Integer field "
+       u"does not take"},
+  };
+  for (const Caso& c : casos) {
+    const DiagnosticoParametros d =
+        DiagnosticarParametros(Texto({{u"EmpresaPadrao", c.valor}, {u"VendaDireta", u"true"}}));
+    std::u16string todos = d.parada;
+    for (const Aviso& a : d.avisos) todos += u"\n" + a.mensagem;
+    EXPECT_NE(todos.find(c.trecho), std::u16string::npos) << U8(todos);
   }
 }
 

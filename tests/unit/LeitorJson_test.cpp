@@ -2,7 +2,9 @@
 // string's view points into, and which parser's account of an error counts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -47,6 +49,11 @@ TEST(LerJson, EachValueSpansItsOwnText) {
       {u"12", Tipo::Natural},
       {u"-0.5e3", Tipo::Real},
       {u"-7", Tipo::Inteiro},
+      {u"-123456789012345678901234567890", Tipo::Longo},
+      {u"1" + std::u16string(400, u'0'), Tipo::Longo},
+      {u"1e309", Tipo::Real},
+      {u"-1" + std::u16string(400, u'0') + u".5e-3", Tipo::Real},
+      {u"\"\\ud800\\udc00\\udc00\"", Tipo::Texto},
       {u"true", Tipo::Verdadeiro},
       {u"false", Tipo::Falso},
       {u"null", Tipo::Nulo},
@@ -152,6 +159,50 @@ TEST(MapeamentoJson, EveryTextFieldHoldsItsNumberOrItsDecodedString) {
   EXPECT_EQ(TConsultaGeralPar::FromJson(escapados), com_escapes);
 }
 
+struct NumeroCase {
+  std::u16string numero;  // as the text writes it
+  Tipo tipo;
+  std::uint64_t baixos;  // Longo: the low 64 bits, else 0
+  double real;           // Real: infinite, else 0
+};
+
+// A whole number beyond 64 bits keeps its text and its low 64 bits; one no
+// double holds keeps its text and reads as infinite. The same for a member and
+// for a string's content read again, which keeps its view within the content.
+TEST(LerJson, ANumberTheReaderHoldsNoValueForKeepsItsText) {
+  constexpr double kInfinito = HUGE_VAL;
+  const NumeroCase casos[] = {
+      {u"18446744073709551616", Tipo::Longo, 0, 0},
+      {u"18446744073709551621", Tipo::Longo, 5, 0},
+      {u"-9223372036854775809", Tipo::Longo, 0x7FFFFFFFFFFFFFFF, 0},
+      {u"-18446744073709551617", Tipo::Longo, 0xFFFFFFFFFFFFFFFF, 0},
+      // 10^400 + 7: 2^64 divides 10^400.
+      {u"1" + std::u16string(399, u'0') + u"7", Tipo::Longo, 7, 0},
+      {u"1e309", Tipo::Real, 0, kInfinito},
+      {u"-1E+400", Tipo::Real, 0, -kInfinito},
+      {u"2e308", Tipo::Real, 0, kInfinito},
+      {u"0.5e400", Tipo::Real, 0, kInfinito},
+      {u"9" + std::u16string(400, u'9') + u".5", Tipo::Real, 0, kInfinito},
+  };
+  for (const NumeroCase& c : casos) {
+    SCOPED_TRACE(U8(c.numero));
+    const std::u16string texto = u"{\"Periodo\": " + c.numero + u"}";
+    const MapeamentoJson m(texto);
+    const ValorJson& membro = m.Leitura().membros[kPeriodo];
+    const std::u16string conteudo = u" /**/ " + c.numero + u" x";
+    const ValorJson relido = detalhe::LerEscalar(conteudo);
+    for (const ValorJson* v : {&membro, &relido}) {
+      EXPECT_EQ(v->tipo, c.tipo);
+      EXPECT_EQ(U8(v->texto), U8(c.numero));
+      EXPECT_EQ(v->natural, c.baixos);
+      EXPECT_EQ(v->real, c.real);
+    }
+    EXPECT_EQ(membro.texto.data(), texto.data() + 12);
+    EXPECT_EQ(membro.fim - membro.inicio, c.numero.size());
+    EXPECT_EQ(relido.texto.data(), conteudo.data() + 6);
+  }
+}
+
 struct ErroCase {
   std::u16string texto;
   std::size_t posicao;
@@ -168,6 +219,15 @@ TEST(LerJson, AnErrorIsTheIterativeParsersAccount) {
       {u"{\"Periodo\": " + std::u16string(30, u'[') + u"1 2", 44,
        "Missing a comma or ']' after an array element."},
       {u"[1,,]", 3, "Invalid value."},
+      // Past a number too long for a double, as past any other.
+      {u"{\"Periodo\": 1" + std::u16string(400, u'0') + u".}", 414,
+       "Miss fraction part in number."},
+      {u"{\"Periodo\": -1e400e}", 18, "Missing a comma or '}' after an object member."},
+      {u"{\"Periodo\": 0.5e400", 19, "Missing a comma or '}' after an object member."},
+      {u"[1" + std::u16string(400, u'0') + u"e+]", 404, "Miss exponent in number."},
+      // An escape that is none, after an unpaired surrogate.
+      {u"[\"\\ud800\\uDC0g\"]", 8, "Incorrect hex digit after \\u escape in string."},
+      {u"[\"\\ud800\\x\"]", 8, "Invalid escape character in string."},
   };
   for (const ErroCase& c : casos) {
     SCOPED_TRACE(U8(c.texto));

@@ -66,6 +66,10 @@ TEST(DividirListaChaves, CutsItemsLikeTheStringList) {
       {u"1 \U0001D167,2", {u"1", u"2"}},
       {u"\xD800\u0301,1", {u"\xD800\u0301", u"1"}},
       {u"\u0301a", {u"\u0301a"}},
+      // A closing quote is no character for a mark to go with: the mark
+      // after it is an item of its own; inside the quotes it stays in the item.
+      {u"\"1.2\"\u0301,3.4", {u"1.2", u"\u0301", u"3.4"}},
+      {u"\"\u03011.2\"", {u"\u03011.2"}},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE("list: " + U8(c.lista));

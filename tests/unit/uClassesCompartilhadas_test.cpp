@@ -49,10 +49,18 @@ struct MapeamentoCase {
   TConsultaGeralPar esperado;
 };
 
+// Each text as it stands, and an object also with a member first that nests
+// deeper than the reader's recursive parser reads, so that its iterative one
+// reads the rest.
 void Verificar(const std::vector<MapeamentoCase>& casos) {
   for (const auto& c : casos) {
     SCOPED_TRACE("text: " + U8(c.texto));
     EXPECT_EQ(TConsultaGeralPar::FromJson(c.texto), c.esperado);
+    if (c.texto.starts_with(u'{')) {
+      const std::u16string fundo = u"{\"x\": " + std::u16string(20, u'[') +
+                                   std::u16string(20, u']') + u", " + c.texto.substr(1);
+      EXPECT_EQ(TConsultaGeralPar::FromJson(fundo), c.esperado) << "read by the iterative parser";
+    }
   }
 }
 
@@ -129,8 +137,13 @@ TEST(TConsultaGeralParFromJson, StopsAtTheFirstMemberThatDoesNotConvert) {
       {Objeto({{u"EmpresaPadrao", u"\"\\\"5\\\"\""}}), Ate(u"EmpresaPadrao")},
       {Objeto({{u"EmpresaPadrao", u"\"null\""}}), Ate(u"EmpresaPadrao")},
       {Objeto({{u"EmpresaPadrao", u"\"1.5\""}}), Ate(u"EmpresaPadrao")},
-      // Beyond 64 bits a whole number reads as one with a fraction.
-      {Objeto({{u"EmpresaPadrao", u"18446744073709551616"}}), Ate(u"EmpresaPadrao")},
+      // So does one beyond the double's range, which has an exponent or a fraction.
+      {Objeto({{u"EmpresaPadrao", u"1e309"}}), Ate(u"EmpresaPadrao")},
+      {Objeto({{u"EmpresaPadrao", u"-1e400"}}), Ate(u"EmpresaPadrao")},
+      {Objeto({{u"VendaDireta", u"2e308"}}), Ate(u"VendaDireta")},
+      {Objeto({{u"VendaDireta", u"\"1e309\""}}), Ate(u"VendaDireta")},
+      {Objeto({{u"EmpresaPadrao", u"1" + std::u16string(400, u'0') + u".5"}}),
+       Ate(u"EmpresaPadrao")},
       // A string field stops only at an object or array.
       {Objeto({{u"Departamento", u"{\"a\": 1}"}}), Ate(u"Departamento")},
       {Objeto({{u"Times", u"[\"1.2\"]"}}), Ate(u"Times")},
@@ -153,12 +166,32 @@ TEST(TConsultaGeralParFromJson, ConvertsIntegersAndBooleans) {
       {Objeto({{u"EmpresaPadrao", u"-0"}}), Com([](auto& p) { p.EmpresaPadrao = 0; })},
       {Objeto({{u"EmpresaPadrao", u"true"}}), Com([](auto& p) { p.EmpresaPadrao = 1; })},
       {Objeto({{u"EmpresaPadrao", u"false"}}), Com([](auto& p) { p.EmpresaPadrao = 0; })},
+      // Beyond 64 bits, the low 32 bits of the exact value.
+      {Objeto({{u"EmpresaPadrao", u"18446744073709551621"}}),
+       Com([](auto& p) { p.EmpresaPadrao = 5; })},
+      {Objeto({{u"EmpresaPadrao", u"18446744073709551616"}}),
+       Com([](auto& p) { p.EmpresaPadrao = 0; })},
+      {Objeto({{u"EmpresaPadrao", u"-9223372036854775809"}}),
+       Com([](auto& p) { p.EmpresaPadrao = -1; })},
+      {Objeto({{u"EmpresaPadrao", u"123456789012345678901234567890"}}),
+       Com([](auto& p) { p.EmpresaPadrao = 1312754386; })},
+      {Objeto({{u"EmpresaPadrao", u"-123456789012345678901234567890"}}),
+       Com([](auto& p) { p.EmpresaPadrao = -1312754386; })},
+      // More digits than a double's range, 10^400 + 7.
+      {Objeto({{u"EmpresaPadrao", u"1" + std::u16string(399, u'0') + u"7"}}),
+       Com([](auto& p) { p.EmpresaPadrao = 7; })},
       // A Boolean tests the whole number, not its low 32 bits.
       {Objeto({{u"VendaDireta", u"4294967296"}}), kCheio},
       {Objeto({{u"VendaDireta", u"2"}}), kCheio},
       {Objeto({{u"VendaDireta", u"-1"}}), kCheio},
       {Objeto({{u"VendaDireta", u"0"}}), Com([](auto& p) { p.VendaDireta = false; })},
       {Objeto({{u"VendaDireta", u"false"}}), Com([](auto& p) { p.VendaDireta = false; })},
+      {Objeto({{u"VendaDireta", u"18446744073709551616"}}), kCheio},
+      {Objeto({{u"VendaDireta", u"-9223372036854775809"}}), kCheio},
+      {Objeto({{u"VendaDireta", u"1" + std::u16string(400, u'0')}}), kCheio},
+      {Objeto({{u"VendaDireta", u"-0"}}), Com([](auto& p) { p.VendaDireta = false; })},
+      // A leading zero ends the number: what follows it is no JSON.
+      {Objeto({{u"VendaDireta", u"000"}}), {}},
       // A string is read again as lenient prefix JSON.
       {Objeto({{u"EmpresaPadrao", u"\"5 abc\""}}), Com([](auto& p) { p.EmpresaPadrao = 5; })},
       {Objeto({{u"EmpresaPadrao", u"\" 12\""}}), Com([](auto& p) { p.EmpresaPadrao = 12; })},
@@ -167,6 +200,13 @@ TEST(TConsultaGeralParFromJson, ConvertsIntegersAndBooleans) {
       {Objeto({{u"EmpresaPadrao", u"\"true\""}}), Com([](auto& p) { p.EmpresaPadrao = 1; })},
       {Objeto({{u"VendaDireta", u"\"0\""}}), Com([](auto& p) { p.VendaDireta = false; })},
       {Objeto({{u"VendaDireta", u"\"false\""}}), Com([](auto& p) { p.VendaDireta = false; })},
+      {Objeto({{u"VendaDireta", u"\"-0\""}}), Com([](auto& p) { p.VendaDireta = false; })},
+      {Objeto({{u"VendaDireta", u"\"000\""}}), Com([](auto& p) { p.VendaDireta = false; })},
+      {Objeto({{u"VendaDireta", u"\"18446744073709551616\""}}), kCheio},
+      {Objeto({{u"EmpresaPadrao", u"\" 18446744073709551621 x\""}}),
+       Com([](auto& p) { p.EmpresaPadrao = 5; })},
+      {Objeto({{u"EmpresaPadrao", u"\"-9223372036854775809\""}}),
+       Com([](auto& p) { p.EmpresaPadrao = -1; })},
   });
 }
 
@@ -185,8 +225,25 @@ TEST(TConsultaGeralParFromJson, ConvertsStrings) {
       {Objeto({{u"Transacoes", u"1.0"}}), Com([](auto& p) { p.Transacoes = u"1"; })},
       {Objeto({{u"Transacoes", u"1e21"}}), Com([](auto& p) { p.Transacoes = u"1e+21"; })},
       {Objeto({{u"Transacoes", u"0.1"}}), Com([](auto& p) { p.Transacoes = u"0.1"; })},
+      {Objeto({{u"Transacoes", u"1e5"}}), Com([](auto& p) { p.Transacoes = u"1e+05"; })},
+      {Objeto({{u"Transacoes", u"1.50"}}), Com([](auto& p) { p.Transacoes = u"1.5"; })},
+      {Objeto({{u"Transacoes", u"1e-400"}}), Com([](auto& p) { p.Transacoes = u"0"; })},
+      // Beyond 64 bits, the digits as written.
       {Objeto({{u"Transacoes", u"18446744073709551616"}}),
        Com([](auto& p) { p.Transacoes = u"18446744073709551616"; })},
+      {Objeto({{u"Transacoes", u"123456789012345678901234567890"}}),
+       Com([](auto& p) { p.Transacoes = u"123456789012345678901234567890"; })},
+      {Objeto({{u"Transacoes", u"-9223372036854775809"}}),
+       Com([](auto& p) { p.Transacoes = u"-9223372036854775809"; })},
+      {Objeto({{u"Transacoes", u"1" + std::u16string(400, u'0')}}),
+       Com([](auto& p) { p.Transacoes = u"1" + std::u16string(400, u'0'); })},
+      // Beyond the double's range, the number as written.
+      {Objeto({{u"Transacoes", u"1e309"}}), Com([](auto& p) { p.Transacoes = u"1e309"; })},
+      {Objeto({{u"Transacoes", u"-1E+400"}}), Com([](auto& p) { p.Transacoes = u"-1E+400"; })},
+      {Objeto({{u"Transacoes", u"2e308"}}), Com([](auto& p) { p.Transacoes = u"2e308"; })},
+      {Objeto({{u"Transacoes", u"0.5e400"}}), Com([](auto& p) { p.Transacoes = u"0.5e400"; })},
+      {Objeto({{u"Transacoes", u"-1" + std::u16string(400, u'0') + u".25"}}),
+       Com([](auto& p) { p.Transacoes = u"-1" + std::u16string(400, u'0') + u".25"; })},
       // Escapes are undone; names are compared after unescaping.
       {Objeto({{u"Transacoes", u"\"\\u0041\\n\\\"\\\\\\/\""}}),
        Com([](auto& p) { p.Transacoes = u"A\n\"\\/"; })},
@@ -207,16 +264,34 @@ TEST(TConsultaGeralParFromJson, ConvertsStrings) {
         TConsultaGeralPar{.Periodo = u"x", .Periodo2 = u"b"}}});
 }
 
-TEST(TConsultaGeralParFromJson, SurrogatesPassThroughOrMakeTheTextUnreadable) {
+TEST(TConsultaGeralParFromJson, UnpairedSurrogatesPassThroughRawOrEscaped) {
   Verificar({
-      // Raw unpaired surrogates are kept as they are.
       {Objeto({{u"Times", u"\"\xD800.\xDC00\""}}),
        Com([](auto& p) { p.Times = u"\xD800.\xDC00"; })},
-      // Escaped unpaired ones are rejected by the reader: nothing is mapped.
-      {Objeto({{u"Times", u"\"\\ud800\""}}), {}},
-      {Objeto({{u"Times", u"\"\\udc00\""}}), {}},
-      {Objeto({{u"Times", u"\"\\ud800\\u0041\""}}), {}},
+      {Objeto({{u"Times", u"\"\\ud800\""}}), Com([](auto& p) { p.Times = u"\xD800"; })},
+      {Objeto({{u"Times", u"\"\\udc00\""}}), Com([](auto& p) { p.Times = u"\xDC00"; })},
+      {Objeto({{u"Times", u"\"x\\uDBFFy\""}}), Com([](auto& p) { p.Times = u"x\xDBFFy"; })},
+      // A high one followed by an escape that is no low one, a low one before a high one.
+      {Objeto({{u"Times", u"\"\\ud800\\u0041\""}}), Com([](auto& p) {
+         p.Times =
+             u"\xD800"
+             u"A";
+       })},
+      {Objeto({{u"Times", u"\"\\udc00\\ud800\""}}),
+       Com([](auto& p) { p.Times = u"\xDC00\xD800"; })},
+      {Objeto({{u"Times", u"\"\\ud800\\ud800\\udc00\""}}),
+       Com([](auto& p) { p.Times = u"\xD800\U00010000"; })},
+      {Objeto({{u"Times", u"\"\\ud800\\n\""}}), Com([](auto& p) { p.Times = u"\xD800\n"; })},
+      {Objeto({{u"Times", u"\"\\ud800\xDC00\""}}), Com([](auto& p) { p.Times = u"\U00010000"; })},
+      // For an Integer field, a code unit of the text read again.
+      {Objeto({{u"EmpresaPadrao", u"\"5\\ud800\""}}), Com([](auto& p) { p.EmpresaPadrao = 5; })},
+      {Objeto({{u"EmpresaPadrao", u"\"\\udc005\""}}), Ate(u"EmpresaPadrao")},
+      // In a member name.
+      {Objeto({}, {{u"Periodo\\ud800", u"1"}}), kCheio},
   });
+  // An escape that is no escape still makes the text unreadable.
+  Verificar({{Objeto({{u"Times", u"\"\\ud800\\uZZZZ\""}}), {}},
+             {Objeto({{u"Times", u"\"\\ud80\""}}), {}}});
 }
 
 TEST(TConsultaGeralParFromJson, DeepNestingIsSkipped) {

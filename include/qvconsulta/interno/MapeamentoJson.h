@@ -30,20 +30,26 @@ struct ValorJson {
     Nulo,
     Falso,
     Verdadeiro,
-    Inteiro,  // negative whole number
-    Natural,  // non-negative whole number
-    Real,     // fraction, exponent, or a whole number beyond 64 bits
+    Inteiro,  // negative whole number of 64 bits, in `inteiro`
+    Natural,  // non-negative whole number of 64 bits, in `natural`
+    Real,     // fraction or exponent, in `real`
     Texto,
     Objeto,
     Lista,
+    Longo,  // whole number beyond 64 bits, in `texto`
   };
   Tipo tipo = Tipo::Ausente;
   std::int64_t inteiro = 0;
+  // For Longo, its low 64 bits (those of its two's complement when negative).
   std::uint64_t natural = 0;
+  // Infinite where no double holds the number (beyond the double's range):
+  // its text is then in `texto`.
   double real = 0;
   // A string's content: in the parameter text when it has no escapes, else
-  // in LeituraJson::proprio. A number mapped onto a text field reads here
-  // as the mapping writes it, in the mapping's own storage.
+  // in LeituraJson::proprio. A number the reader holds no value for (Longo,
+  // an infinite Real): its text as written, in the text read. Any other
+  // number mapped onto a text field reads here as the mapping writes it, in
+  // the mapping's own storage.
   std::u16string_view texto;
   // Where the value stands in the parameter text: its first code unit and
   // one past its last; and where its member's name stands (its opening
@@ -82,9 +88,10 @@ struct LeituraJson {
 void LerJson(std::u16string_view texto, bool anotar_desconhecidos, LeituraJson& leitura);
 
 // What a string's content reads as, read again by the same rules: a scalar
-// kind (Falso, Verdadeiro, Inteiro, Natural, Real) with its value, or
+// kind (Falso, Verdadeiro, Inteiro, Natural, Longo, Real) with its value, or
 // Ausente when it reads as no scalar (a string, null, an object or array,
-// nothing). Only `tipo`, `inteiro` and `natural` are set.
+// nothing). Only `tipo`, `inteiro`, `natural` and, for Longo, `texto` (within
+// `conteudo`) are set.
 ValorJson LerEscalar(std::u16string_view conteudo);
 
 // Maps a parameter text onto the record. The record's texts may point into
