@@ -22,7 +22,6 @@
 #include "Execucao.h"
 #include "Explicacao.h"
 #include "qvconsulta/interno/Codificacao.h"
-#include "qvconsulta/interno/MapeamentoJson.h"
 #include "qvconsulta/qvconsulta.h"
 #include "qvconsulta/versao.h"
 
@@ -101,33 +100,6 @@ std::string Estrito(const qvconsulta::DiagnosticoParametros& d) {
     s += std::to_string(avisos) + (avisos == 1 ? " warning" : " warnings");
   }
   return s.empty() ? s : "strict: " + s + " (see --explain)";
-}
-
-// What the mapping did wrong, for a line on standard error beside the query:
-// a text that holds no JSON object, or a stop; empty when it mapped every
-// field.
-std::string AvisoDoMapeamento(std::u16string_view texto) {
-  const tx::MapeamentoJson m(texto);
-  const char* raiz = nullptr;
-  switch (m.Leitura().raiz) {
-    case qvconsulta::RaizParametros::Nenhuma: raiz = "no JSON"; break;
-    case qvconsulta::RaizParametros::Nulo: raiz = "JSON null"; break;
-    case qvconsulta::RaizParametros::Lista: raiz = "a JSON array, not an object"; break;
-    case qvconsulta::RaizParametros::Texto: raiz = "a JSON string, not an object"; break;
-    case qvconsulta::RaizParametros::Numero: raiz = "a JSON number, not an object"; break;
-    case qvconsulta::RaizParametros::Booleano: raiz = "a JSON boolean, not an object"; break;
-    case qvconsulta::RaizParametros::Objeto: break;
-  }
-  if (raiz != nullptr) {
-    return std::string("the text is ") + raiz + ": every field keeps its default (see --explain)";
-  }
-  if (m.Motivo() == qvconsulta::MotivoParada::Nenhum) return {};
-  const std::size_t i = m.CamposMapeados();
-  return "the mapping stopped at field " + std::to_string(i + 1) + " of " +
-         std::to_string(qvconsulta::kNumeroCampos) + ", " +
-         tx::ParaUtf8(qvconsulta::kNomesCampos[i]) + ": it and the " +
-         std::to_string(qvconsulta::kNumeroCampos - 1 - i) +
-         " fields after it keep their defaults (see --explain)";
 }
 
 // The options, one home for their names: the parser and its messages read
@@ -226,7 +198,7 @@ int Executar(int argc, char** argv) {
     saida.Escrever(qvconsulta::ParametrosEmJson(par));
     saida.EscreverUtf8("\n");
   } else if (!op.explain) {
-    if (!op.strict) aviso = AvisoDoMapeamento(*texto);
+    if (!op.strict) aviso = fe::AvisoDoMapeamento(*texto);
     const std::u16string sql = qvconsulta::ConsultaExecutivaGeral(*texto);
     texto.reset();
     if (op.pretty) {
