@@ -244,7 +244,10 @@ class Programas(unittest.TestCase):
                 self.assertEqual(r.returncode, 0, r.stderr)
                 obtidas = [l for l in r.stderr.decode().splitlines()
                            if l.startswith("qvconsulta-compose: ")]
-                c = subprocess.run([FERRAMENTA, "-"], input=texto, capture_output=True)
+                # The tool carries its own sanitizer run-time, if any: not the
+                # one preloaded for the interpreter.
+                c = subprocess.run([FERRAMENTA, "-"], input=texto, capture_output=True,
+                                   env=ambiente(LD_PRELOAD=None))
                 self.assertEqual(c.returncode, 0, c.stderr)
                 esperadas = [l.replace("qvconsulta: ", "qvconsulta-compose: ", 1)
                              .removesuffix(" (see --explain)")
