@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "qvconsulta/interno/Codificacao.h"
+#include "qvconsulta/interno/MapeamentoJson.h"
 
 namespace qvconsulta::ferramenta {
 namespace {
@@ -58,19 +60,29 @@ std::string Resto(std::u16string_view s) {
   return out;
 }
 
-std::string Raiz(const DiagnosticoParametros& d) {
-  switch (d.raiz) {
-    case RaizParametros::Nenhuma:
-      return "no JSON (line " + Num(d.erro_em.linha) + ", column " + Num(d.erro_em.coluna) + ": " +
-             ParaUtf8(d.erro) + "), read as null";
+// What the first value of the text is, as every message names it.
+std::string_view NomeRaiz(RaizParametros r) {
+  switch (r) {
+    case RaizParametros::Nenhuma: return "no JSON";
     case RaizParametros::Nulo: return "JSON null";
-    case RaizParametros::Objeto: return "a JSON object of " + Num(d.consumido) + " code units";
+    case RaizParametros::Objeto: return "a JSON object";
     case RaizParametros::Lista: return "a JSON array, not an object";
     case RaizParametros::Texto: return "a JSON string, not an object";
     case RaizParametros::Numero: return "a JSON number, not an object";
     case RaizParametros::Booleano: return "a JSON boolean, not an object";
   }
   return {};
+}
+
+std::string Raiz(const DiagnosticoParametros& d) {
+  std::string s(NomeRaiz(d.raiz));
+  if (d.raiz == RaizParametros::Nenhuma) {
+    s += " (line " + Num(d.erro_em.linha) + ", column " + Num(d.erro_em.coluna) + ": " +
+         ParaUtf8(d.erro) + "), read as null";
+  } else if (d.raiz == RaizParametros::Objeto) {
+    s += " of " + Num(d.consumido) + " code units";
+  }
+  return s;
 }
 
 void Mapeamento(std::string& out, const DiagnosticoParametros& d) {
@@ -245,6 +257,60 @@ std::string LinhaAchado(const Aviso& a) {
   Coluna(out, ParaUtf8(NomeCodigo(a.codigo)), 22);
   out += "  " + ParaUtf8(a.mensagem) + '\n';
   return out;
+}
+
+std::string AvisoDoMapeamento(std::u16string_view texto) {
+  const detalhe::MapeamentoJson m(texto);
+  const RaizParametros raiz = m.Leitura().raiz;
+  if (raiz != RaizParametros::Objeto) {
+    return "the text is " + std::string(NomeRaiz(raiz)) +
+           ": every field keeps its default (see --explain)";
+  }
+  if (m.Motivo() == MotivoParada::Nenhum) return {};
+  const std::size_t i = m.CamposMapeados();
+  return "the mapping stopped at field " + Num(i + 1) + " of " + Num(kNumeroCampos) + ", " +
+         ParaUtf8(kNomesCampos[i]) + ": it and the " + Num(kNumeroCampos - 1 - i) +
+         " fields after it keep their defaults (see --explain)";
+}
+
+std::string CamposNaoLidos(const DiagnosticoParametros& d) {
+  std::string parada;
+  std::size_t primeiro = 0;  // the first field never read
+  if (d.raiz != RaizParametros::Objeto) {
+    parada = "the text is " + std::string(NomeRaiz(d.raiz));
+  } else if (d.Parou()) {
+    primeiro = d.campos_mapeados + 1;
+    parada = "the mapping stopped at " + ParaUtf8(d.campos[d.campos_mapeados].nome) + ", field " +
+             Num(primeiro);
+  } else {
+    return {};
+  }
+  // By name, the fields never read that a finding predicting the refusal is
+  // about: their defaults are what the database refused.
+  std::vector<std::string> nomeados;
+  for (std::size_t i = primeiro; i < kNumeroCampos; ++i) {
+    const bool prediz = std::any_of(d.avisos.begin(), d.avisos.end(), [&](const Aviso& a) {
+      return PreveRejeicao(a.codigo) && a.campo == d.campos[i].nome;
+    });
+    if (prediz) nomeados.push_back(ParaUtf8(d.campos[i].nome));
+  }
+  const std::size_t nao_lidos = kNumeroCampos - primeiro;
+  const std::size_t outros = nao_lidos - nomeados.size();
+  if (nao_lidos == 0) return parada + ", the last: every field before it was read";
+  std::string lista;
+  for (std::size_t k = 0; k < nomeados.size(); ++k) {
+    const bool ultimo = k + 1 == nomeados.size() && outros == 0;
+    lista += (k == 0 ? "" : ultimo ? " and " : ", ") + nomeados[k];
+  }
+  if (nomeados.empty() && primeiro == 0) {
+    return parada + ": none of the " + Num(nao_lidos) + " fields was read";
+  }
+  if (nomeados.empty()) {
+    lista = nao_lidos == 1 ? "the field after it" : "the " + Num(nao_lidos) + " fields after it";
+  } else if (outros != 0) {
+    lista += " and " + Contagem(outros, "more field", "more fields");
+  }
+  return parada + ": " + lista + (nao_lidos == 1 ? " was" : " were") + " never read";
 }
 
 }  // namespace qvconsulta::ferramenta
