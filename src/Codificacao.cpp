@@ -234,7 +234,7 @@ std::u16string Trecho(std::u16string_view s) {
   std::u16string out;
   out.reserve(s.size() + 3);
   for (const char16_t c : s) {
-    if (c >= 0x20 && c != 0x7F) {
+    if (!EhControle(c)) {
       out += c;
       continue;
     }

@@ -6,6 +6,11 @@
 #include <cstring>
 #include <memory>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace qvconsulta::ferramenta {
 
 namespace {
@@ -31,6 +36,23 @@ int Falha(const std::string& mensagem) {
   return 2;
 }
 
+int AbrirDescritoresPadrao() {
+#ifndef _WIN32
+  for (int d = 0; d <= 2; ++d) {
+    if (fcntl(d, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is d, since those below it are open.
+    const int aberto = open("/dev/null", d == 0 ? O_WRONLY : O_RDONLY);
+    if (aberto != d) {
+      const int erro = aberto == -1 ? errno : EBADF;
+      if (aberto != -1) close(aberto);
+      return Falha(std::string("cannot open /dev/null in place of closed descriptor ") +
+                   std::to_string(d) + ": " + std::strerror(erro));
+    }
+  }
+#endif
+  return 0;
+}
+
 std::optional<std::string> Ler(const std::string& arquivo) {
   std::string conteudo;
   if (arquivo == "-") {
@@ -53,6 +75,34 @@ std::optional<std::string> Ler(const std::string& arquivo) {
     return std::nullopt;
   }
   return conteudo;
+}
+
+std::optional<TextoParametros> LerParametros(const std::string& arquivo) {
+  std::optional<TextoParametros> lido;
+  const std::optional<std::string> bruto = Ler(arquivo);
+  if (!bruto) return lido;
+  std::size_t posicao = 0;
+  std::optional<std::u16string> texto = detalhe::DeUtf8(*bruto, posicao);
+  if (!texto) {
+    // Neither byte of a UTF-16 byte order mark is ever in UTF-8.
+    const std::string_view inicio = std::string_view(*bruto).substr(0, 2);
+    if (inicio == "\xFF\xFE" || inicio == "\xFE\xFF") {
+      Falha(std::string("input is UTF-16, not UTF-8 (it starts with the byte order mark ") +
+            (inicio[0] == '\xFF' ? "FF FE" : "FE FF") + ")");
+    } else {
+      Falha("input is not valid UTF-8 (byte offset " + std::to_string(posicao) + ")");
+    }
+    return lido;
+  }
+  lido.emplace();
+  lido->texto = std::move(*texto);
+  // Only U+0000 has a zero byte in UTF-8.
+  if (const std::size_t nul = bruto->find('\0'); nul != std::string::npos) lido->nul = nul;
+  return lido;
+}
+
+std::string AvisoNul(std::size_t byte) {
+  return "the text ends at a NUL at byte " + std::to_string(byte) + ": what follows is not read";
 }
 
 void EscreverSaida(std::string_view bytes) {

@@ -40,39 +40,57 @@ namespace tx = detalhe;
 #define QVCONSULTA_TEXTO(x) QVCONSULTA_TEXTO_(x)
 #define QVCONSULTA_TEXTO_(x) #x
 
-constexpr const char* kUso =
-    "Usage: qvconsulta run [OPTION]... [FILE|-]\n"
-    "Compose the executive general query from a JSON parameter text and run it\n"
-    "on a database through ODBC.\n"
-    "\n"
-    "Reads the parameter text (UTF-8) from FILE, or from standard input when FILE\n"
-    "is - or missing, runs the query and prints its rows: an aligned table on a\n"
-    "terminal, CSV otherwise. Numbers are written as the database gives them,\n"
-    "dates in ISO form (0044-03-15 BC before the common era), null as nothing\n"
-    "(CSV) or null (JSON).\n"
-    "\n"
-    "  -c, --connect=CONNSTR  the ODBC connection string; @FILE reads it from\n"
-    "                         FILE; without it, QVCONSULTA_CONNECT is read.\n"
-    "                         Passwords in it (PWD=, PASSWORD=) are never printed;\n"
-    "                         on the command line, other users see it (ps)\n"
-    "  -f, --format=FORMAT    table, csv or json (one object a line)\n"
-    "  -b, --by-branch        run each branch of the query alone and print each\n"
-    "                         one's row count and totals of NUMERO_NOTAS,\n"
-    "                         VALOR_VENDA and VAL_DEDUCAO, then the whole query's\n"
-    "  -t, --timeout=SECONDS  the statement's query timeout, in whole seconds up\n"
-    "                         to " QVCONSULTA_TEXTO(QVCONSULTA_TEMPO_MAXIMO) "; the query is not run when the driver\n"
-    "                         does not hold it as given\n"
-    "  -h, --help             show this help and exit\n"
-    "\n"
-    "On a terminal, the time a query has run shows on standard error after its\n"
-    "first second; Ctrl-C cancels the statement. When the database refuses the\n"
-    "query, its SQLSTATE and message are printed, then what the parameter text's\n"
-    "diagnosis says, the findings that predict a refusal first.\n"
-    "\n"
-    "Exit status: 0 on success; 1 when the database refused the query or failed;\n"
-    "2 for usage and input errors, a timeout or a text that the driver cannot\n"
-    "take as given, and when memory runs out (the driver's too); 3 when there is\n"
-    "no connection: it cannot be made, or it was lost; 130 when interrupted.\n";
+// The table aligns its columns over this many rows at a time: it holds no
+// more, and a later block with a wider value widens that column from there on.
+constexpr std::size_t kBlocoTabela = 1000;
+
+std::string Uso() {
+  return "Usage: qvconsulta run [OPTION]... [FILE|-]\n"
+         "Compose the executive general query from a JSON parameter text and run it\n"
+         "on a database through ODBC.\n"
+         "\n"
+         "Reads the parameter text (UTF-8) from FILE, or from standard input when FILE\n"
+         "is - or missing, runs the query and prints its rows as they come: an aligned\n"
+         "table on a terminal, CSV otherwise. Numbers are written as the database gives\n"
+         "them, dates in ISO form (0044-03-15 BC before the common era), null as\n"
+         "nothing (CSV) or null (JSON). CSV and JSON\n"
+         "rows are written one by one; the table aligns its columns over blocks of " +
+         std::to_string(kBlocoTabela) +
+         "\n"
+         "rows (a wider value in a later block widens its column from there on) and\n"
+         "writes control characters of values as \\u00XX. The driver may still hold\n"
+         "the whole result: psqlODBC does unless the connection string says\n"
+         "UseDeclareFetch=1.\n"
+         "\n"
+         "  -c, --connect=CONNSTR  the ODBC connection string; @FILE reads it from\n"
+         "                         FILE; without it, QVCONSULTA_CONNECT is read.\n"
+         "                         Passwords in it (PWD=, PASSWORD=) are never printed;\n"
+         "                         on the command line, other users see it (ps)\n"
+         "  -f, --format=FORMAT    table, csv or json (one object a line)\n"
+         "  -b, --by-branch        run each branch of the query alone and print each\n"
+         "                         one's row count and totals of NUMERO_NOTAS,\n"
+         "                         VALOR_VENDA and VAL_DEDUCAO, then the whole query's\n"
+         "  -t, --timeout=SECONDS  the statement's query timeout, in whole seconds up\n"
+         "                         to " QVCONSULTA_TEXTO(QVCONSULTA_TEMPO_MAXIMO) "; the query is not run when the driver\n"
+         "                         does not hold it as given\n"
+         "  -h, --help             show this help and exit\n"
+         "\n"
+         "When the text holds no JSON object, stops the mapping or holds a NUL, one\n"
+         "line on standard error says so before the query runs, as without run. On a\n"
+         "terminal, the time a query has run shows on standard error after its first\n"
+         "second; Ctrl-C cancels the statement. When the database refuses the query,\n"
+         "its SQLSTATE and message are printed, then what the parameter text's\n"
+         "diagnosis says: where the mapping stopped and which fields it never read,\n"
+         "the findings that predict a refusal, then the rest. When the statement\n"
+         "fails or is stopped after the database accepted it, standard output holds\n"
+         "the rows read until then, each whole, and standard error says how many.\n"
+         "\n"
+         "Exit status: 0 on success; 1 when the database refused the query or failed;\n"
+         "2 for usage and input errors, when standard output cannot be written, for a\n"
+         "timeout or a text that the driver cannot take as given, and when memory runs\n"
+         "out (the driver's too); 3 when there is no connection: it cannot be made, or\n"
+         "it was lost; 130 when interrupted.\n";
+}
 
 enum class Formato { Automatico, Tabela, Csv, Json };
 
@@ -126,12 +144,25 @@ class Vigia {
     }
     sinal_.notify_one();
     thread_.join();
-    if (mostrou_) std::fputs("\r                                        \r", stderr);
+    Apagar();
   }
   Vigia(const Vigia&) = delete;
   Vigia& operator=(const Vigia&) = delete;
 
+  // Stops showing the time, and clears what was shown, before rows are
+  // written to the same terminal.
+  void Calar() {
+    const std::lock_guard<std::mutex> trava(mutex_);
+    mostrar_ = false;
+    Apagar();
+  }
+
  private:
+  void Apagar() {
+    if (mostrou_) std::fputs("\r                                        \r", stderr);
+    mostrou_ = false;
+  }
+
   void Vigiar() {
     const auto inicio = std::chrono::steady_clock::now();
     std::unique_lock<std::mutex> trava(mutex_);
@@ -154,7 +185,7 @@ class Vigia {
   }
 
   odbc::Comando& comando_;
-  const bool mostrar_;
+  bool mostrar_;
   long long mostrado_ = 0;
   bool mostrou_ = false;
   bool fim_ = false;
@@ -164,7 +195,8 @@ class Vigia {
 };
 
 // ---------------------------------------------------------------------------
-// Output.
+// Output: rows written as they come, CSV and JSON one at a time, the table a
+// block at a time.
 
 // Columns of UTF-8 text as a terminal shows them: one a code point.
 std::size_t Largura(std::string_view s) {
@@ -172,46 +204,74 @@ std::size_t Largura(std::string_view s) {
       std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
-void Campo(std::string& linha, std::string_view texto, std::size_t largura, bool direita) {
-  const std::size_t l = Largura(texto);
-  const std::string folga(largura > l ? largura - l : 0, ' ');
-  if (direita) linha += folga;
-  linha += texto;
-  if (!direita) linha += folga;
-}
-
-struct Tabela {
-  std::vector<odbc::Coluna> colunas;
-  std::vector<std::vector<odbc::Valor>> linhas;
-};
-
-std::string EmTabela(const Tabela& t) {
-  std::vector<std::size_t> larguras;
-  for (const odbc::Coluna& c : t.colunas) larguras.push_back(Largura(c.nome));
-  for (const auto& l : t.linhas) {
-    for (std::size_t i = 0; i < l.size(); ++i) {
-      larguras[i] = std::max(larguras[i], Largura(l[i].texto));
-    }
-  }
+// A database's text for the terminal: its control characters written
+// \u00XX, as --explain writes them, so that a value sends the terminal no
+// escape sequence, bell, backspace or carriage return. (UTF-8 has no control
+// byte inside a longer sequence.)
+std::string SemControles(std::string_view s) {
   std::string out;
-  auto linha = [&](auto&& texto, auto&& direita) {
-    std::string s;
-    for (std::size_t i = 0; i < t.colunas.size(); ++i) {
-      if (i > 0) s += "  ";
-      Campo(s, texto(i), larguras[i], direita(i));
+  out.reserve(s.size());
+  for (const char c : s) {
+    if (!tx::EhControle(static_cast<unsigned char>(c))) {
+      out += c;
+      continue;
     }
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    out += s + '\n';
-  };
-  linha([&](std::size_t i) { return std::string_view(t.colunas[i].nome); },
-        [&](std::size_t i) { return t.colunas[i].tipo == odbc::TipoColuna::Numero; });
-  linha([&](std::size_t i) { return std::string(larguras[i], '-'); },
-        [](std::size_t) { return false; });
-  for (const auto& l : t.linhas) {
-    linha([&](std::size_t i) { return std::string_view(l[i].texto); },
-          [&](std::size_t i) { return t.colunas[i].tipo == odbc::TipoColuna::Numero; });
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += "\\u00";
+    out += kHex[static_cast<unsigned char>(c) >> 4];
+    out += kHex[static_cast<unsigned char>(c) & 0xF];
   }
   return out;
+}
+
+struct SaidaLinhas {
+  SaidaLinhas(tx::EscritorUtf8& s, Formato f) : saida(s), formato(f) {}
+
+  tx::EscritorUtf8& saida;
+  Formato formato;
+  std::vector<odbc::Coluna> colunas;
+  std::size_t escritas = 0;  // rows handed to `saida`
+  // The table's: its rows not yet written, their texts made safe for the
+  // terminal, and the columns' widths once its header is out.
+  std::vector<std::vector<std::string>> bloco;
+  std::vector<std::size_t> larguras;
+  bool cabecalho = false;
+};
+
+void LinhaTabela(SaidaLinhas& s, const std::vector<std::string>& textos, bool tracos) {
+  std::string linha;
+  for (std::size_t i = 0; i < s.colunas.size(); ++i) {
+    if (i > 0) linha += "  ";
+    const std::string& t = tracos ? std::string(s.larguras[i], '-') : textos[i];
+    const std::size_t l = Largura(t);
+    const std::string folga(s.larguras[i] > l ? s.larguras[i] - l : 0, ' ');
+    const bool direita = !tracos && s.colunas[i].tipo == odbc::TipoColuna::Numero;
+    linha += direita ? folga + t : t + folga;
+  }
+  while (!linha.empty() && linha.back() == ' ') linha.pop_back();
+  s.saida.EscreverUtf8(linha + '\n');
+}
+
+void EscreverBloco(SaidaLinhas& s) {
+  std::vector<std::string> nomes;
+  for (const odbc::Coluna& c : s.colunas) nomes.push_back(SemControles(c.nome));
+  if (!s.cabecalho) {
+    for (const std::string& n : nomes) s.larguras.push_back(Largura(n));
+  }
+  for (const auto& l : s.bloco) {
+    for (std::size_t i = 0; i < l.size(); ++i) {
+      s.larguras[i] = std::max(s.larguras[i], Largura(l[i]));
+    }
+  }
+  if (!s.cabecalho) {
+    // Number columns are right-aligned, their names with them.
+    LinhaTabela(s, nomes, false);
+    LinhaTabela(s, {}, true);
+    s.cabecalho = true;
+  }
+  for (const auto& l : s.bloco) LinhaTabela(s, l, false);
+  s.escritas += s.bloco.size();
+  s.bloco.clear();
 }
 
 std::string CampoCsv(std::string_view s) {
@@ -222,19 +282,6 @@ std::string CampoCsv(std::string_view s) {
     out += c;
   }
   return out + '"';
-}
-
-std::string EmCsv(const Tabela& t) {
-  std::string out;
-  for (std::size_t i = 0; i < t.colunas.size(); ++i) {
-    out += (i > 0 ? "," : "") + CampoCsv(t.colunas[i].nome);
-  }
-  out += "\r\n";
-  for (const auto& l : t.linhas) {
-    for (std::size_t i = 0; i < l.size(); ++i) out += (i > 0 ? "," : "") + CampoCsv(l[i].texto);
-    out += "\r\n";
-  }
-  return out;
 }
 
 std::string TextoJson(std::string_view utf8) {
@@ -253,52 +300,87 @@ bool NumeroJson(std::string_view s) {
          s.find(".e") == std::string_view::npos && s.find(".E") == std::string_view::npos;
 }
 
-std::string EmJson(const Tabela& t) {
-  std::string out;
-  for (const auto& l : t.linhas) {
-    out += '{';
-    for (std::size_t i = 0; i < l.size(); ++i) {
-      out += (i > 0 ? ", " : "") + TextoJson(t.colunas[i].nome) + ": ";
-      if (l[i].nulo) {
-        out += "null";
-      } else if (t.colunas[i].tipo == odbc::TipoColuna::Numero && NumeroJson(l[i].texto)) {
-        out += l[i].texto;
-      } else {
-        out += TextoJson(l[i].texto);
-      }
-    }
-    out += "}\n";
+// The result's columns, known once the database has accepted the query: the
+// CSV header goes out at once.
+void Comecar(SaidaLinhas& s, const std::vector<odbc::Coluna>& colunas) {
+  s.colunas = colunas;
+  if (s.formato != Formato::Csv) return;
+  std::string linha;
+  for (std::size_t i = 0; i < colunas.size(); ++i) {
+    linha += (i > 0 ? "," : "") + CampoCsv(colunas[i].nome);
   }
-  return out;
+  s.saida.EscreverUtf8(linha + "\r\n");
 }
 
-std::string Formatar(const Tabela& t, Formato f) {
-  switch (f) {
-    case Formato::Tabela: return EmTabela(t);
-    case Formato::Json: return EmJson(t);
+void Escrever(SaidaLinhas& s, const std::vector<odbc::Valor>& valores) {
+  std::string linha;
+  switch (s.formato) {
+    case Formato::Tabela: {
+      std::vector<std::string> textos;
+      for (const odbc::Valor& v : valores) textos.push_back(SemControles(v.texto));
+      s.bloco.push_back(std::move(textos));
+      if (s.bloco.size() == kBlocoTabela) EscreverBloco(s);
+      return;
+    }
+    case Formato::Json:
+      linha = '{';
+      for (std::size_t i = 0; i < valores.size(); ++i) {
+        linha += (i > 0 ? ", " : "") + TextoJson(s.colunas[i].nome) + ": ";
+        if (valores[i].nulo) {
+          linha += "null";
+        } else if (s.colunas[i].tipo == odbc::TipoColuna::Numero && NumeroJson(valores[i].texto)) {
+          linha += valores[i].texto;
+        } else {
+          linha += TextoJson(valores[i].texto);
+        }
+      }
+      linha += "}\n";
+      break;
     case Formato::Csv:
-    case Formato::Automatico: break;
+    case Formato::Automatico:
+      for (std::size_t i = 0; i < valores.size(); ++i) {
+        linha += (i > 0 ? "," : "") + CampoCsv(valores[i].texto);
+      }
+      linha += "\r\n";
+      break;
   }
-  return EmCsv(t);
+  s.saida.EscreverUtf8(linha);
+  ++s.escritas;
+}
+
+// After the last row: the table's last block, or its header alone.
+void Concluir(SaidaLinhas& s) {
+  if (s.formato == Formato::Tabela && (!s.bloco.empty() || !s.cabecalho)) EscreverBloco(s);
 }
 
 // ---------------------------------------------------------------------------
 // The run.
 
-// Runs `sql` and hands every row to `linha`.
-template <class Linha>
-std::vector<odbc::Coluna> Rodar(odbc::Conexao& conexao, std::u16string_view sql,
-                                unsigned long tempo, Linha&& linha) {
+// How a statement runs, and how far it got.
+struct Execucao {
+  unsigned long tempo = 0;          // the query timeout, in seconds (0: none)
+  bool linhas_no_terminal = false;  // its rows are written to a terminal as they come
+  bool aceita = false;              // set once the database accepted the statement
+};
+
+// Runs `sql`: hands its columns to `comeco` once the database has accepted
+// it, then every row to `linha`.
+template <class Comeco, class Linha>
+void Rodar(odbc::Conexao& conexao, std::u16string_view sql, Execucao& e, Comeco&& comeco,
+           Linha&& linha) {
+  e.aceita = false;
   odbc::Comando comando(conexao);
-  if (tempo != 0) comando.LimitarTempo(tempo);
-  const Vigia vigia(comando, EhTerminal(stderr));
+  if (e.tempo != 0) comando.LimitarTempo(e.tempo);
+  Vigia vigia(comando, EhTerminal(stderr));
   comando.Executar(sql);
+  e.aceita = true;
+  comeco(comando.Colunas());
   std::vector<odbc::Valor> valores;
-  while (comando.Proxima(valores)) {
-    linha(comando.Colunas(), valores);
+  for (bool primeira = true; comando.Proxima(valores); primeira = false) {
+    if (primeira && e.linhas_no_terminal) vigia.Calar();
+    linha(valores);
     if (interrompido) throw odbc::ErroOdbc("interrupted", {{"HY008", "interrupted"}});
   }
-  return comando.Colunas();
 }
 
 // A branch's rows, or the whole query's: how many, and the sums of the
@@ -309,55 +391,65 @@ struct Totais {
 };
 constexpr const char* kTotalizadas[3] = {"NUMERO_NOTAS", "VALOR_VENDA", "VAL_DEDUCAO"};
 
-Totais Totalizar(odbc::Conexao& conexao, std::u16string_view sql, unsigned long tempo) {
+Totais Totalizar(odbc::Conexao& conexao, std::u16string_view sql, Execucao& e) {
   Totais t;
   int indices[3] = {-1, -1, -1};
-  Rodar(conexao, sql, tempo,
-        [&](const std::vector<odbc::Coluna>& colunas, const std::vector<odbc::Valor>& valores) {
-          if (t.linhas++ == 0) {
-            for (std::size_t i = 0; i < colunas.size(); ++i) {
-              for (int k = 0; k < 3; ++k) {
-                if (IguaisSemCaixa(colunas[i].nome, kTotalizadas[k])) indices[k] = int(i);
-              }
-            }
-          }
+  Rodar(
+      conexao, sql, e,
+      [&](const std::vector<odbc::Coluna>& colunas) {
+        for (std::size_t i = 0; i < colunas.size(); ++i) {
           for (int k = 0; k < 3; ++k) {
-            if (indices[k] < 0 || valores[std::size_t(indices[k])].nulo) continue;
-            t.soma[k] = SomarDecimais(t.soma[k], valores[std::size_t(indices[k])].texto);
+            if (IguaisSemCaixa(colunas[i].nome, kTotalizadas[k])) indices[k] = int(i);
           }
-        });
+        }
+      },
+      [&](const std::vector<odbc::Valor>& valores) {
+        ++t.linhas;
+        for (int k = 0; k < 3; ++k) {
+          if (indices[k] < 0 || valores[std::size_t(indices[k])].nulo) continue;
+          t.soma[k] = SomarDecimais(t.soma[k], valores[std::size_t(indices[k])].texto);
+        }
+      });
   return t;
 }
 
 std::string ParaUtf8(std::u16string_view s) { return tx::ParaUtf8(s); }
 
-void AnexarLinha(Tabela& t, std::string nome, std::string origem, const Totais& tot) {
-  t.linhas.push_back({{false, std::move(nome)},
-                      {origem.empty(), std::move(origem)},
-                      {false, std::to_string(tot.linhas)},
-                      {tot.soma[0].empty(), tot.soma[0]},
-                      {tot.soma[1].empty(), tot.soma[1]},
-                      {tot.soma[2].empty(), tot.soma[2]}});
+void EscreverTotais(SaidaLinhas& s, std::string nome, std::string origem, const Totais& tot) {
+  Escrever(s, {{false, std::move(nome)},
+               {origem.empty(), std::move(origem)},
+               {false, std::to_string(tot.linhas)},
+               {tot.soma[0].empty(), tot.soma[0]},
+               {tot.soma[1].empty(), tot.soma[1]},
+               {tot.soma[2].empty(), tot.soma[2]}});
 }
 
-int PorRamo(odbc::Conexao& conexao, const TConsultaGeralPar& par, std::u16string_view texto,
-            const OpcoesRun& op, tx::EscritorUtf8& saida, Formato formato) {
-  using odbc::TipoColuna;
-  Tabela t;
-  t.colunas = {{"branch", TipoColuna::Texto},       {"ORIGEM", TipoColuna::Texto},
-               {"rows", TipoColuna::Numero},        {"NUMERO_NOTAS", TipoColuna::Numero},
-               {"VALOR_VENDA", TipoColuna::Numero}, {"VAL_DEDUCAO", TipoColuna::Numero}};
+// Each branch alone, then the whole query: their totals are written once all
+// have run.
+void PorRamo(odbc::Conexao& conexao, const TConsultaGeralPar& par, std::u16string_view texto,
+             Execucao& e, SaidaLinhas& s) {
+  std::vector<std::pair<Ramo, Totais>> ramos;
   Totais soma;
   for (const Ramo r : RamosDaConsulta(par)) {
-    const Totais ramo = Totalizar(conexao, ComporRamo(par, r), op.tempo);
+    const Totais ramo = Totalizar(conexao, ComporRamo(par, r), e);
     soma.linhas += ramo.linhas;
     for (int k = 0; k < 3; ++k) soma.soma[k] = SomarDecimais(soma.soma[k], ramo.soma[k]);
-    AnexarLinha(t, ParaUtf8(NomeRamo(r)), ParaUtf8(std::u16string(1, OrigemRamo(r))), ramo);
+    ramos.emplace_back(r, ramo);
   }
-  const Totais consulta = Totalizar(conexao, ConsultaExecutivaGeral(texto), op.tempo);
-  AnexarLinha(t, "branches' sum", "", soma);
-  AnexarLinha(t, "whole query", "", consulta);
-  saida.EscreverUtf8(Formatar(t, formato));
+  const Totais consulta = Totalizar(conexao, ConsultaExecutivaGeral(texto), e);
+  using odbc::TipoColuna;
+  Comecar(s, {{"branch", TipoColuna::Texto},
+              {"ORIGEM", TipoColuna::Texto},
+              {"rows", TipoColuna::Numero},
+              {"NUMERO_NOTAS", TipoColuna::Numero},
+              {"VALOR_VENDA", TipoColuna::Numero},
+              {"VAL_DEDUCAO", TipoColuna::Numero}});
+  for (const auto& [r, ramo] : ramos) {
+    EscreverTotais(s, ParaUtf8(NomeRamo(r)), ParaUtf8(std::u16string(1, OrigemRamo(r))), ramo);
+  }
+  EscreverTotais(s, "branches' sum", "", soma);
+  EscreverTotais(s, "whole query", "", consulta);
+  Concluir(s);
   if (consulta.linhas < soma.linhas) {
     const std::size_t unidas = soma.linhas - consulta.linhas;
     const std::string nota =
@@ -365,13 +457,12 @@ int PorRamo(odbc::Conexao& conexao, const TConsultaGeralPar& par, std::u16string
         std::to_string(unidas) +
         (unidas == 1 ? " row that was equal in every column to another"
                      : " rows that were equal in every column to others");
-    if (formato == Formato::Tabela) {
-      saida.EscreverUtf8("\n" + nota + "\n");
+    if (s.formato == Formato::Tabela) {
+      s.saida.EscreverUtf8("\n" + nota + "\n");
     } else {
       std::fprintf(stderr, "qvconsulta: %s\n", nota.c_str());
     }
   }
-  return 0;
 }
 
 // What the driver said, one record a line, a message's own lines indented
@@ -405,22 +496,40 @@ int SemConexao(const odbc::ErroOdbc& e, std::string_view cadeia, bool conectando
 }
 
 // The database refused or failed: its SQLSTATEs and messages, and for a
-// refused query what the diagnosis of the text says, the findings that
-// predict a refusal first.
+// refused query what the diagnosis of the text says: first where a NUL ends
+// the text and where the mapping stopped, then the findings that predict a
+// refusal, then the rest, each a line as --explain lists them.
 int Refutada(const odbc::ErroOdbc& e, std::string_view cadeia, std::u16string_view texto,
-             std::string_view arquivo) {
+             std::string_view arquivo, std::optional<std::size_t> nul, bool consulta) {
   std::string relato = Relato(e.what(), e, cadeia);
-  const DiagnosticoParametros diagnostico = DiagnosticarParametros(texto);
-  std::vector<const Aviso*> achados;
-  for (const Aviso& a : diagnostico.avisos) achados.push_back(&a);
-  std::stable_sort(achados.begin(), achados.end(), [](const Aviso* a, const Aviso* b) {
-    return PreveRejeicao(a->codigo) && !PreveRejeicao(b->codigo);
-  });
-  relato += achados.empty() ? "The parameter text draws no finding.\n"
-                            : "What the parameter text's diagnosis says:\n";
-  for (const Aviso* a : achados) relato += "  " + LinhaAchado(*a, arquivo);
+  if (consulta) {
+    const DiagnosticoParametros diagnostico = DiagnosticarParametros(texto);
+    std::string paradas;
+    if (nul) paradas += "  " + LinhaErro(arquivo, std::nullopt, AvisoNul(*nul));
+    if (const std::string nao_lidos = LinhaNaoLidos(diagnostico, arquivo); !nao_lidos.empty()) {
+      paradas += "  " + nao_lidos;
+    }
+    std::vector<const Aviso*> achados;
+    for (const Aviso& a : diagnostico.avisos) achados.push_back(&a);
+    std::stable_sort(achados.begin(), achados.end(), [](const Aviso* a, const Aviso* b) {
+      return PreveRejeicao(a->codigo) && !PreveRejeicao(b->codigo);
+    });
+    relato += paradas.empty() && achados.empty() ? "The parameter text draws no finding.\n"
+                                                 : "What the parameter text's diagnosis says:\n";
+    relato += paradas;
+    for (const Aviso* a : achados) relato += "  " + LinhaAchado(*a, arquivo);
+  }
   std::fputs(relato.c_str(), stderr);
   return 1;
+}
+
+// What standard output holds when the statement stopped after the database
+// had accepted it: the rows read until then, each whole.
+std::string Incompleta(std::size_t linhas, const char* porque) {
+  const std::string lidas = linhas == 0   ? std::string("no row was read")
+                            : linhas == 1 ? std::string("it holds the 1 row read")
+                                          : "it holds the " + std::to_string(linhas) + " rows read";
+  return "qvconsulta: the output is incomplete: " + lidas + " before the " + porque + "\n";
 }
 
 }  // namespace
@@ -459,7 +568,7 @@ int ExecutarNoBanco(int argc, char** argv) {
       }
       case 'h': {
         detalhe::EscritorUtf8 ajuda(EscreverSaida);
-        ajuda.EscreverUtf8(kUso);
+        ajuda.EscreverUtf8(Uso());
         FecharSaida(ajuda);
         return 0;
       }
@@ -494,19 +603,20 @@ int ExecutarNoBanco(int argc, char** argv) {
   const std::optional<std::u16string> cadeia16 = tx::DeUtf8(cadeia, posicao);
   if (!cadeia16) return Falha("run: the connection string is not valid UTF-8");
 
-  std::optional<std::u16string> texto;
-  {
-    const std::optional<std::string> bruto = Ler(op.arquivo);
-    if (!bruto) return 2;
-    texto = tx::DeUtf8(*bruto, posicao);
-    if (!texto) {
-      return Falha("input is not valid UTF-8 (byte offset " + std::to_string(posicao) + ")");
-    }
-  }
-  const TConsultaGeralPar par = TConsultaGeralPar::FromJson(*texto);
+  std::optional<TextoParametros> lido = LerParametros(op.arquivo);
+  if (!lido) return 2;
+  const std::u16string texto = std::move(lido->texto);
+  const std::optional<std::size_t> nul = lido->nul;
+  lido.reset();
+  const TConsultaGeralPar par = TConsultaGeralPar::FromJson(texto);
   const Formato formato = op.formato != Formato::Automatico ? op.formato
                           : EhTerminal(stdout)              ? Formato::Tabela
                                                             : Formato::Csv;
+  // What the text did wrong, before the database says what it makes of it.
+  if (nul) std::fprintf(stderr, "qvconsulta: %s\n", AvisoNul(*nul).c_str());
+  if (const std::string aviso = AvisoDoMapeamento(texto); !aviso.empty()) {
+    std::fprintf(stderr, "qvconsulta: %s\n", aviso.c_str());
+  }
 
 #ifdef _WIN32
   SetConsoleCtrlHandler(AoControle, TRUE);
@@ -524,40 +634,62 @@ int ExecutarNoBanco(int argc, char** argv) {
     return SemConexao(e, cadeia, true);
   }
   detalhe::EscritorUtf8 saida(EscreverSaida);
+  SaidaLinhas linhas(saida, formato);
+  Execucao execucao;
+  execucao.tempo = op.tempo;
+  execucao.linhas_no_terminal = !op.por_ramo && EhTerminal(stdout);
   try {
     if (op.por_ramo) {
-      PorRamo(*conexao, par, *texto, op, saida, formato);
+      PorRamo(*conexao, par, texto, execucao, linhas);
     } else {
-      Tabela t;
-      t.colunas =
-          Rodar(*conexao, ConsultaExecutivaGeral(*texto), op.tempo,
-                [&](const std::vector<odbc::Coluna>&, const std::vector<odbc::Valor>& valores) {
-                  t.linhas.push_back(valores);
-                });
-      saida.EscreverUtf8(Formatar(t, formato));
+      Rodar(
+          *conexao, ConsultaExecutivaGeral(texto), execucao,
+          [&](const std::vector<odbc::Coluna>& colunas) { Comecar(linhas, colunas); },
+          [&](const std::vector<odbc::Valor>& valores) { Escrever(linhas, valores); });
+      Concluir(linhas);
     }
   } catch (const odbc::Recusa& e) {
     return Falha(e.what());
   } catch (const odbc::ErroOdbc& e) {
+    // Rows written as they came: those read before the statement stopped go
+    // out whole, and the report says how many there are.
+    const bool parcial = !op.por_ramo && execucao.aceita;
+    std::optional<FalhaEscrita> escrita;
+    if (parcial) {
+      try {
+        Concluir(linhas);
+        FecharSaida(saida);
+      } catch (const FalhaEscrita& f) {
+        escrita = f;
+      }
+    }
+    int estado = 1;
+    const char* porque = "failure";
     if (interrompido) {
       std::fputs("qvconsulta: interrupted: the statement was cancelled\n", stderr);
-      return 130;
-    }
-    if (e.SemConexao()) return SemConexao(e, cadeia, false);
-    if (e.Interrompido() && op.tempo != 0) {
+      estado = 130;
+      porque = "interruption";
+    } else if (e.SemConexao()) {
+      estado = SemConexao(e, cadeia, false);
+      porque = "lost connection";
+    } else if (e.Interrompido() && op.tempo != 0) {
       std::fputs(Relato("the query ran longer than its " + std::to_string(op.tempo) +
                             " s (--timeout) and was stopped",
                         e, cadeia)
                      .c_str(),
                  stderr);
-      return 1;
-    }
-    if (e.SemMemoria()) {
+      porque = "timeout";
+    } else if (e.SemMemoria()) {
       std::fputs(Relato("out of memory: the ODBC driver could not allocate", e, cadeia).c_str(),
                  stderr);
-      return 2;
+      estado = 2;
+    } else {
+      // Only a statement the database did not accept says something of the text.
+      estado = Refutada(e, cadeia, texto, op.arquivo, nul, !execucao.aceita);
     }
-    return Refutada(e, cadeia, *texto, op.arquivo);
+    if (escrita) throw *escrita;
+    if (parcial) std::fputs(Incompleta(linhas.escritas, porque).c_str(), stderr);
+    return estado;
   }
   FecharSaida(saida);
   return 0;

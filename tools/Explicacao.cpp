@@ -6,8 +6,10 @@
 #include <optional>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "qvconsulta/interno/Codificacao.h"
+#include "qvconsulta/interno/MapeamentoJson.h"
 
 namespace qvconsulta::ferramenta {
 namespace {
@@ -59,19 +61,29 @@ std::string Resto(std::u16string_view s) {
   return out;
 }
 
-std::string Raiz(const DiagnosticoParametros& d) {
-  switch (d.raiz) {
-    case RaizParametros::Nenhuma:
-      return "no JSON (line " + Num(d.erro_em.linha) + ", column " + Num(d.erro_em.coluna) + ": " +
-             ParaUtf8(d.erro) + "), read as null";
+// What the first value of the text is, as every message names it.
+std::string_view NomeRaiz(RaizParametros r) {
+  switch (r) {
+    case RaizParametros::Nenhuma: return "no JSON";
     case RaizParametros::Nulo: return "JSON null";
-    case RaizParametros::Objeto: return "a JSON object of " + Num(d.consumido) + " code units";
+    case RaizParametros::Objeto: return "a JSON object";
     case RaizParametros::Lista: return "a JSON array, not an object";
     case RaizParametros::Texto: return "a JSON string, not an object";
     case RaizParametros::Numero: return "a JSON number, not an object";
     case RaizParametros::Booleano: return "a JSON boolean, not an object";
   }
   return {};
+}
+
+std::string Raiz(const DiagnosticoParametros& d) {
+  std::string s(NomeRaiz(d.raiz));
+  if (d.raiz == RaizParametros::Nenhuma) {
+    s += " (line " + Num(d.erro_em.linha) + ", column " + Num(d.erro_em.coluna) + ": " +
+         ParaUtf8(d.erro) + "), read as null";
+  } else if (d.raiz == RaizParametros::Objeto) {
+    s += " of " + Num(d.consumido) + " code units";
+  }
+  return s;
 }
 
 void Mapeamento(std::string& out, const DiagnosticoParametros& d) {
@@ -259,18 +271,95 @@ std::string LinhaAchado(const Aviso& a, std::string_view arquivo) {
          ParaUtf8(a.mensagem) + " [" + ParaUtf8(NomeCodigo(a.codigo)) + "]\n";
 }
 
+std::string LinhaErro(std::string_view arquivo, const std::optional<PosicaoTexto>& onde,
+                      std::string_view mensagem) {
+  return Lugar(arquivo, onde) + "error: " + std::string(mensagem) + "\n";
+}
+
+std::optional<PosicaoTexto> PosicaoParada(const DiagnosticoParametros& d) {
+  if (d.motivo == MotivoParada::RaizNaoObjeto) return PosicaoTexto{};
+  return d.campos[d.campos_mapeados].posicao;
+}
+
+std::string LinhaNaoLidos(const DiagnosticoParametros& d, std::string_view arquivo) {
+  const std::string nao_lidos = CamposNaoLidos(d);
+  if (nao_lidos.empty()) return {};
+  std::optional<PosicaoTexto> onde = PosicaoTexto{};
+  std::u16string_view codigo = NomeCodigo(CodigoAviso::RaizNula);
+  if (d.Parou()) {
+    onde = PosicaoParada(d);
+    codigo = NomeMotivo(d.motivo);
+  } else if (d.raiz == RaizParametros::Nenhuma) {
+    onde = d.erro_em;
+    codigo = NomeCodigo(CodigoAviso::TextoNaoJson);
+  }
+  return LinhaErro(arquivo, onde, nao_lidos + " [" + ParaUtf8(codigo) + "]");
+}
+
 std::string LinhaParada(const DiagnosticoParametros& d, std::string_view arquivo) {
   if (!d.Parou()) return {};
-  const bool campo = d.motivo != MotivoParada::RaizNaoObjeto;
-  const std::optional<PosicaoTexto> onde =
-      campo ? d.campos[d.campos_mapeados].posicao : std::optional<PosicaoTexto>(PosicaoTexto{});
-  std::string s = Lugar(arquivo, onde) + "error: ";
-  if (campo) {
+  std::string s;
+  if (d.motivo != MotivoParada::RaizNaoObjeto) {
     const std::size_t i = d.campos_mapeados;
-    s += "the mapping stopped at field " + Num(i + 1) + " of " + Num(kNumeroCampos) + ", " +
-         ParaUtf8(d.campos[i].nome) + ": ";
+    s = "the mapping stopped at field " + Num(i + 1) + " of " + Num(kNumeroCampos) + ", " +
+        ParaUtf8(d.campos[i].nome) + ": ";
   }
-  return s + ParaUtf8(d.parada) + " [" + ParaUtf8(NomeMotivo(d.motivo)) + "]\n";
+  return LinhaErro(arquivo, PosicaoParada(d),
+                   s + ParaUtf8(d.parada) + " [" + ParaUtf8(NomeMotivo(d.motivo)) + "]");
+}
+
+std::string AvisoDoMapeamento(std::u16string_view texto) {
+  const detalhe::MapeamentoJson m(texto);
+  const RaizParametros raiz = m.Leitura().raiz;
+  if (raiz != RaizParametros::Objeto) {
+    return "the text is " + std::string(NomeRaiz(raiz)) +
+           ": every field keeps its default (see --explain)";
+  }
+  if (m.Motivo() == MotivoParada::Nenhum) return {};
+  const std::size_t i = m.CamposMapeados();
+  return "the mapping stopped at field " + Num(i + 1) + " of " + Num(kNumeroCampos) + ", " +
+         ParaUtf8(kNomesCampos[i]) + ": it and the " + Num(kNumeroCampos - 1 - i) +
+         " fields after it keep their defaults (see --explain)";
+}
+
+std::string CamposNaoLidos(const DiagnosticoParametros& d) {
+  std::string parada;
+  std::size_t primeiro = 0;  // the first field never read
+  if (d.raiz != RaizParametros::Objeto) {
+    parada = "the text is " + std::string(NomeRaiz(d.raiz));
+  } else if (d.Parou()) {
+    primeiro = d.campos_mapeados + 1;
+    parada = "the mapping stopped at " + ParaUtf8(d.campos[d.campos_mapeados].nome) + ", field " +
+             Num(primeiro);
+  } else {
+    return {};
+  }
+  // By name, the fields never read that a finding predicting the refusal is
+  // about: their defaults are what the database refused.
+  std::vector<std::string> nomeados;
+  for (std::size_t i = primeiro; i < kNumeroCampos; ++i) {
+    const bool prediz = std::any_of(d.avisos.begin(), d.avisos.end(), [&](const Aviso& a) {
+      return PreveRejeicao(a.codigo) && a.campo == d.campos[i].nome;
+    });
+    if (prediz) nomeados.push_back(ParaUtf8(d.campos[i].nome));
+  }
+  const std::size_t nao_lidos = kNumeroCampos - primeiro;
+  const std::size_t outros = nao_lidos - nomeados.size();
+  if (nao_lidos == 0) return parada + ", the last: every field before it was read";
+  std::string lista;
+  for (std::size_t k = 0; k < nomeados.size(); ++k) {
+    const bool ultimo = k + 1 == nomeados.size() && outros == 0;
+    lista += (k == 0 ? "" : ultimo ? " and " : ", ") + nomeados[k];
+  }
+  if (nomeados.empty() && primeiro == 0) {
+    return parada + ": none of the " + Num(nao_lidos) + " fields was read";
+  }
+  if (nomeados.empty()) {
+    lista = nao_lidos == 1 ? "the field after it" : "the " + Num(nao_lidos) + " fields after it";
+  } else if (outros != 0) {
+    lista += " and " + Contagem(outros, "more field", "more fields");
+  }
+  return parada + ": " + lista + (nao_lidos == 1 ? " was" : " were") + " never read";
 }
 
 }  // namespace qvconsulta::ferramenta

@@ -2,6 +2,7 @@
 #ifndef QVCONSULTA_TOOLS_EXPLICACAO_H_
 #define QVCONSULTA_TOOLS_EXPLICACAO_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,32 @@ std::string LinhaAchado(const Aviso& achado, std::string_view arquivo);
 // The mapping's stop as Explicar lists it, an error on one line; empty when
 // the mapping did not stop.
 std::string LinhaParada(const DiagnosticoParametros& diagnostico, std::string_view arquivo);
+
+// An error on one line, as LinhaParada writes one: `arquivo`:LINE:COLUMN:
+// error: `mensagem`, without LINE:COLUMN when `onde` is none.
+std::string LinhaErro(std::string_view arquivo, const std::optional<PosicaoTexto>& onde,
+                      std::string_view mensagem);
+
+// Where the mapping stopped: the member of the field it stopped at (none
+// when the field has no member), or the text's start when the text is no
+// object.
+std::optional<PosicaoTexto> PosicaoParada(const DiagnosticoParametros& diagnostico);
+
+// What the mapping of `texto` did wrong, for one line on standard error
+// beside the query: a text that holds no JSON object, or a stop; empty when
+// it mapped every field.
+std::string AvisoDoMapeamento(std::u16string_view texto);
+
+// The same for a query the database refused: where the mapping stopped and
+// which fields were never read, those that the refusal's predicting findings
+// are about by name ("the mapping stopped at VendaDireta, field 9: Periodo
+// and 13 more fields were never read"); empty when it mapped every field.
+std::string CamposNaoLidos(const DiagnosticoParametros& diagnostico);
+
+// CamposNaoLidos as an error line of LinhaErro's form, placed where the
+// mapping stopped or the text stops being JSON; empty when it mapped every
+// field.
+std::string LinhaNaoLidos(const DiagnosticoParametros& diagnostico, std::string_view arquivo);
 
 }  // namespace qvconsulta::ferramenta
 

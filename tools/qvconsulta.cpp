@@ -22,7 +22,6 @@
 #include "Execucao.h"
 #include "Explicacao.h"
 #include "qvconsulta/interno/Codificacao.h"
-#include "qvconsulta/interno/MapeamentoJson.h"
 #include "qvconsulta/qvconsulta.h"
 #include "qvconsulta/versao.h"
 
@@ -43,7 +42,8 @@ constexpr const char* kUso =
     "Reads the parameter text (UTF-8) from FILE, or from standard input when FILE\n"
     "is - or missing, and prints the composed SQL query (UTF-8, one line). When the\n"
     "text holds no JSON object or the mapping stops at a member, one line on\n"
-    "standard error says so; the query is printed all the same.\n"
+    "standard error says so; the query is printed all the same. A NUL byte ends\n"
+    "the text the module reads: one line on standard error says where.\n"
     "\n"
     "  -p, --pretty    print the same query laid out one clause per line, for\n"
     "                  reading and diffing (only blanks differ from the exact text)\n"
@@ -54,7 +54,8 @@ constexpr const char* kUso =
     "                  field, the branches of the query, and warnings about the SQL\n"
     "  -j, --json      with --explain: the same as one JSON object, for scripts\n"
     "  -s, --strict    exit with status 1, after printing, when the text draws a\n"
-    "                  warning or stops the mapping (notes do not count)\n"
+    "                  warning, stops the mapping or holds a NUL (notes do not\n"
+    "                  count)\n"
     "  -h, --help      show this help and exit\n"
     "  -V, --version   show the version and exit\n"
     "\n"
@@ -62,10 +63,10 @@ constexpr const char* kUso =
     "A text that holds an unpaired surrogate is written with the three bytes of\n"
     "its code point there, which is not valid UTF-8.\n"
     "\n"
-    "Exit status: 0 on success; 1 when --strict finds warnings or a stopped\n"
-    "mapping; 2, with one line on standard error, when the input cannot be read\n"
-    "or is not UTF-8, standard output cannot be written, memory runs out, or on\n"
-    "a usage error.\n";
+    "Exit status: 0 on success; 1 when --strict finds warnings, a stopped\n"
+    "mapping or a NUL; 2, with one line on standard error, when the input cannot\n"
+    "be read or is not UTF-8 (a UTF-16 text is named as such), standard output\n"
+    "cannot be written, memory runs out, or on a usage error.\n";
 
 constexpr const char* kVersao =
     "qvconsulta " QVCONSULTA_VERSION_STRING
@@ -84,50 +85,26 @@ struct Opcoes {
   std::string arquivo = "-";
 };
 
-// Under --strict: what makes the run fail, for standard error; empty when nothing does.
-std::string Estrito(const qvconsulta::DiagnosticoParametros& d) {
+// Under --strict: what makes the run fail, for standard error; empty when
+// nothing does. A NUL that ends the text counts as a stop does.
+std::string Estrito(const qvconsulta::DiagnosticoParametros& d, std::optional<std::size_t> nul) {
   std::size_t avisos = 0;
   for (const qvconsulta::Aviso& a : d.avisos) {
     if (a.gravidade == qvconsulta::Gravidade::Aviso) ++avisos;
   }
   std::string s;
+  if (nul) s = "a NUL ends the text";
   if (d.Parou()) {
-    s = d.motivo == qvconsulta::MotivoParada::RaizNaoObjeto
-            ? tx::ParaUtf8(d.parada)
-            : "the mapping stopped at " + tx::ParaUtf8(d.campos[d.campos_mapeados].nome);
+    if (!s.empty()) s += "; ";
+    s += d.motivo == qvconsulta::MotivoParada::RaizNaoObjeto
+             ? tx::ParaUtf8(d.parada)
+             : "the mapping stopped at " + tx::ParaUtf8(d.campos[d.campos_mapeados].nome);
   }
   if (avisos != 0) {
     if (!s.empty()) s += "; ";
     s += std::to_string(avisos) + (avisos == 1 ? " warning" : " warnings");
   }
   return s.empty() ? s : "strict: " + s + " (see --explain)";
-}
-
-// What the mapping did wrong, for a line on standard error beside the query:
-// a text that holds no JSON object, or a stop; empty when it mapped every
-// field.
-std::string AvisoDoMapeamento(std::u16string_view texto) {
-  const tx::MapeamentoJson m(texto);
-  const char* raiz = nullptr;
-  switch (m.Leitura().raiz) {
-    case qvconsulta::RaizParametros::Nenhuma: raiz = "no JSON"; break;
-    case qvconsulta::RaizParametros::Nulo: raiz = "JSON null"; break;
-    case qvconsulta::RaizParametros::Lista: raiz = "a JSON array, not an object"; break;
-    case qvconsulta::RaizParametros::Texto: raiz = "a JSON string, not an object"; break;
-    case qvconsulta::RaizParametros::Numero: raiz = "a JSON number, not an object"; break;
-    case qvconsulta::RaizParametros::Booleano: raiz = "a JSON boolean, not an object"; break;
-    case qvconsulta::RaizParametros::Objeto: break;
-  }
-  if (raiz != nullptr) {
-    return std::string("the text is ") + raiz + ": every field keeps its default (see --explain)";
-  }
-  if (m.Motivo() == qvconsulta::MotivoParada::Nenhum) return {};
-  const std::size_t i = m.CamposMapeados();
-  return "the mapping stopped at field " + std::to_string(i + 1) + " of " +
-         std::to_string(qvconsulta::kNumeroCampos) + ", " +
-         tx::ParaUtf8(qvconsulta::kNomesCampos[i]) + ": it and the " +
-         std::to_string(qvconsulta::kNumeroCampos - 1 - i) +
-         " fields after it keep their defaults (see --explain)";
 }
 
 // The options, one home for their names: the parser and its messages read
@@ -197,16 +174,11 @@ int Executar(int argc, char** argv) {
   }
   if (op.json && !op.explain) return Falha("--json goes with --explain (see --help)");
 
-  std::optional<std::u16string> texto;
-  {
-    const std::optional<std::string> bruto = fe::Ler(op.arquivo);
-    if (!bruto) return 2;
-    std::size_t posicao = 0;
-    texto = tx::DeUtf8(*bruto, posicao);
-    if (!texto) {
-      return Falha("input is not valid UTF-8 (byte offset " + std::to_string(posicao) + ")");
-    }
-  }
+  std::optional<fe::TextoParametros> lido = fe::LerParametros(op.arquivo);
+  if (!lido) return 2;
+  std::optional<std::u16string> texto = std::move(lido->texto);
+  const std::optional<std::size_t> nul = lido->nul;
+  lido.reset();
 
   std::string estrito;
   std::string aviso;
@@ -218,7 +190,7 @@ int Executar(int argc, char** argv) {
     } else if (op.explain) {
       saida.EscreverUtf8(fe::Explicar(d, op.arquivo));
     }
-    if (op.strict) estrito = Estrito(d);
+    if (op.strict) estrito = Estrito(d, nul);
   }
   if (op.params) {
     const qvconsulta::TConsultaGeralPar par = qvconsulta::TConsultaGeralPar::FromJson(*texto);
@@ -226,7 +198,7 @@ int Executar(int argc, char** argv) {
     saida.Escrever(qvconsulta::ParametrosEmJson(par));
     saida.EscreverUtf8("\n");
   } else if (!op.explain) {
-    if (!op.strict) aviso = AvisoDoMapeamento(*texto);
+    if (!op.strict) aviso = fe::AvisoDoMapeamento(*texto);
     const std::u16string sql = qvconsulta::ConsultaExecutivaGeral(*texto);
     texto.reset();
     if (op.pretty) {
@@ -237,6 +209,7 @@ int Executar(int argc, char** argv) {
     saida.EscreverUtf8("\n");
   }
   FecharSaida(saida);
+  if (nul) std::fprintf(stderr, "qvconsulta: %s\n", fe::AvisoNul(*nul).c_str());
   if (!estrito.empty()) {
     Falha(estrito);
     return 1;
@@ -248,6 +221,7 @@ int Executar(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int estado = fe::AbrirDescritoresPadrao(); estado != 0) return estado;
 #ifdef _WIN32
   // Bytes in, bytes out: no CR before every LF, no end of input at Ctrl-Z.
   _setmode(_fileno(stdin), _O_BINARY);

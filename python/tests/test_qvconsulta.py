@@ -2,7 +2,8 @@
 
 Environment: QVCONSULTA_LIB, the library; QVCONSULTA_MODULO, the module
 libQvConsulta, a library without the C API; QVCONSULTA_GOLDEN, tests/golden;
-QVCONSULTA_EXEMPLOS, examples/; the package on PYTHONPATH.
+QVCONSULTA_EXEMPLOS, examples/; QVCONSULTA_FERRAMENTA, the command-line tool
+(optional); the package on PYTHONPATH.
 """
 import glob
 import os
@@ -18,6 +19,7 @@ BIBLIOTECA = os.environ["QVCONSULTA_LIB"]
 MODULO = os.environ["QVCONSULTA_MODULO"]
 GOLDEN = os.environ["QVCONSULTA_GOLDEN"]
 EXEMPLOS = os.environ["QVCONSULTA_EXEMPLOS"]
+FERRAMENTA = os.environ.get("QVCONSULTA_FERRAMENTA")
 PACOTE = os.path.dirname(os.path.dirname(os.path.abspath(qvconsulta.__file__)))
 
 
@@ -267,6 +269,35 @@ class Programas(unittest.TestCase):
                     self.assertEqual(r.stdout, esperado)
                     # The golden text draws one warning: Times filters nothing.
                     self.assertIn(b"warning: Times is given", r.stderr)
+
+    def test_the_lines_beside_the_query_are_qvconsultas(self):
+        """A stop, a text that holds no object and a NUL are said as the C
+        tool says them, but for its own name and its pointer to --explain."""
+        textos = [
+            ler(os.path.join(EXEMPLOS, "com_avisos.json"), "rb"),
+            ler(os.path.join(EXEMPLOS, "mensal.json"), "rb"),
+            b'{"ConsiderarRevenda": 0}',
+            b'{"ConsiderarRevenda": 1,\0 "EmpresaPadrao": 2}',
+            b'{"ConsiderarRevenda": 0, "EmpresaPadrao": 1}\0{"x"',
+            b"[1]", b'"texto"', b"12", b"true", b"null", b"", b"{",
+        ]
+        if FERRAMENTA is None:
+            self.skipTest("the build has no command-line tool to compare with")
+        for texto in textos:
+            with self.subTest(texto=texto[:60]):
+                r = self.rodar("qvconsulta-compose", [], texto)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                obtidas = [l for l in r.stderr.decode().splitlines()
+                           if l.startswith("qvconsulta-compose: ")]
+                # The tool carries its own sanitizer run-time, if any: not the
+                # one preloaded for the interpreter.
+                c = subprocess.run([FERRAMENTA, "-"], input=texto, capture_output=True,
+                                   env=ambiente(LD_PRELOAD=None))
+                self.assertEqual(c.returncode, 0, c.stderr)
+                esperadas = [l.replace("qvconsulta: ", "qvconsulta-compose: ", 1)
+                             .removesuffix(" (see --explain)")
+                             for l in c.stderr.decode().splitlines()]
+                self.assertEqual(obtidas, esperadas)
 
     def test_failures(self):
         with tempfile.TemporaryDirectory() as pasta:

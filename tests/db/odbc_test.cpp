@@ -33,12 +33,32 @@ struct Saida {
   std::string saida, erro;
 };
 
+// In a child process: becomes the tool with `argumentos`, standard output
+// and standard error on the descriptors given (standard output closed for -1).
+[[noreturn]] void SerFerramenta(const std::vector<std::string>& argumentos, int saida, int erro) {
+  dup2(erro, 2);
+  if (saida < 0) {
+    close(1);
+  } else {
+    dup2(saida, 1);
+  }
+  std::vector<char*> argv;
+  std::string programa = QVCONSULTA_FERRAMENTA;
+  argv.push_back(programa.data());
+  std::vector<std::string> copias = argumentos;
+  for (std::string& a : copias) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execv(programa.c_str(), argv.data());
+  _exit(127);
+}
+
 // Runs the tool with `argumentos`, `ambiente` added to the environment, and
 // standard input from `entrada` (nothing when empty); with `interromper`,
-// sends it SIGINT after that many milliseconds.
+// sends it SIGINT after that many milliseconds; with `sem_saida`, with
+// standard output closed.
 Saida Rodar(const std::vector<std::string>& argumentos,
             const std::map<std::string, std::string>& ambiente = {},
-            const std::string& entrada = {}, int interromper = 0) {
+            const std::string& entrada = {}, int interromper = 0, bool sem_saida = false) {
   const fs::path pasta = fs::temp_directory_path();
   const std::string base = (pasta / ("qvconsulta-odbc-" + std::to_string(::getpid()))).string();
   const std::string arquivo_saida = base + ".out", arquivo_erro = base + ".err";
@@ -49,16 +69,7 @@ Saida Rodar(const std::vector<std::string>& argumentos,
     const int s = open(arquivo_saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int r = open(arquivo_erro.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(e, 0);
-    dup2(s, 1);
-    dup2(r, 2);
-    std::vector<char*> argv;
-    std::string programa = QVCONSULTA_FERRAMENTA;
-    argv.push_back(programa.data());
-    std::vector<std::string> copias = argumentos;
-    for (std::string& a : copias) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(programa.c_str(), argv.data());
-    _exit(127);
+    SerFerramenta(argumentos, sem_saida ? -1 : s, r);
   }
   if (interromper > 0) {
     usleep(static_cast<useconds_t>(interromper) * 1000);
@@ -79,14 +90,17 @@ Saida Rodar(const std::vector<std::string>& argumentos,
   return resultado;
 }
 
-// A parameter text written to a file of its own, removed with the object.
+// A parameter text written to a file of its own, removed with the object:
+// the record's, or the bytes given.
 class Parametros {
  public:
   explicit Parametros(const TConsultaGeralPar& par)
+      : Parametros(detalhe::ParaUtf8(ParametrosEmJson(par))) {}
+  explicit Parametros(const std::string& bytes)
       : caminho_((fs::temp_directory_path() / ("qvconsulta-odbc-" + std::to_string(::getpid()) +
                                                "-" + std::to_string(++contador_) + ".json"))
                      .string()) {
-    std::ofstream(caminho_, std::ios::binary) << detalhe::ParaUtf8(ParametrosEmJson(par));
+    std::ofstream(caminho_, std::ios::binary) << bytes;
   }
   ~Parametros() { fs::remove(caminho_); }
   const std::string& Caminho() const { return caminho_; }
@@ -643,6 +657,232 @@ TEST(Odbc, RefusesWhatItCannotUse) {
     EXPECT_NE(s.erro.find(c.erro), std::string::npos) << s.erro;
     EXPECT_EQ(std::count(s.erro.begin(), s.erro.end(), '\n'), 1) << s.erro;
   }
+}
+
+// `n` more parts invoices of Monday, each its own row of the query (a branch
+// of a company of its own), in both engines' SQL.
+std::string NotasDePecas(int n) {
+  const std::string numeros =
+      "with recursive g(n) as (select 1 union all select n + 1 from g"
+      " where n < " +
+      std::to_string(n) + ") ";
+  return "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL,"
+         " SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, EMPRESA_ORIGEM, REVENDA_ORIGEM,"
+         " DEPARTAMENTO, DTA_ENTRADA_SAIDA, STATUS, USUARIO, CONTATO) " +
+         numeros +
+         "select 1, 1000 + n, n, '1', 'P21', 1, 1, 1, 1, '2024-03-04', 'F', 10, 501 from g;"
+         "insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL,"
+         " SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ITEM, ITEM_ESTOQUE, VAL_TOTAL_REAL_ITEM) " +
+         numeros + "select 1, 1000 + n, n, '1', 'P21', 1, 1, 101, 10.00 from g;";
+}
+
+// What a stream holds, one element a line (without the line's end).
+std::vector<std::string> Linhas(const std::string& texto, const std::string& fim = "\n") {
+  std::vector<std::string> linhas;
+  for (std::size_t i = 0; i < texto.size();) {
+    std::size_t f = texto.find(fim, i);
+    if (f == std::string::npos) f = texto.size();
+    linhas.push_back(texto.substr(i, f - i));
+    i = f + fim.size();
+  }
+  return linhas;
+}
+
+TEST(Odbc, AClosedStandardOutputFailsAsInEveryMode) {
+  for (Motor& m : Motores()) {
+    SCOPED_TRACE(std::string(m.banco->Nome()));
+    const Parametros arquivo(ParametrosBase());
+    for (const char* modo : {"--format=csv", "--by-branch"}) {
+      SCOPED_TRACE(modo);
+      // The driver's socket, or any file the driver opens, never takes the
+      // closed descriptor and the rows.
+      const Saida s =
+          Rodar({"run", modo, "--connect", m.cadeia, arquivo.Caminho()}, {}, {}, 0, true);
+      EXPECT_EQ(s.status, 2);
+      EXPECT_EQ(s.erro, "qvconsulta: cannot write standard output: Bad file descriptor\n");
+    }
+  }
+}
+
+TEST(Odbc, SaysWhereTheMappingStoppedBeforeItRunsAndFirstWhenRefused) {
+  // VendaDireta is no Boolean: the mapping stops at field 9, and the
+  // DeducoesVeiculos and Periodo it never reads are empty, which the
+  // database refuses.
+  std::string texto = detalhe::ParaUtf8(ParametrosEmJson(ParametrosBase()));
+  const std::string dado = "\"VendaDireta\":false";
+  ASSERT_NE(texto.find(dado), std::string::npos) << texto;
+  texto.replace(texto.find(dado), dado.size(), "\"VendaDireta\":\"sim\"");
+  const Parametros parou(texto);
+  // A NUL inside the object: the module reads no JSON at all.
+  const Parametros nul(std::string("{\"ConsiderarRevenda\": 1,\0 \"EmpresaPadrao\": 2}", 45));
+  struct Caso {
+    const Parametros& arquivo;
+    std::vector<std::string> antes;    // the lines before the run
+    std::vector<std::string> paradas;  // the report's first findings
+  };
+  // The report places them as --explain does: the stop at VendaDireta's
+  // member (the text is one line), the NUL without a place, the text that is
+  // no JSON where the reader gave up.
+  const std::string coluna = std::to_string(texto.find("\"VendaDireta\"") + 1);
+  const Caso casos[] = {
+      {parou,
+       {"qvconsulta: the mapping stopped at field 9 of 23, VendaDireta: it and the 14 fields after "
+        "it keep their defaults (see --explain)"},
+       {"  " + parou.Caminho() + ":1:" + coluna +
+        ": error: the mapping stopped at VendaDireta, field 9: DeducoesVeiculos, Periodo and 12 "
+        "more fields were never read [TextoSemNumero]"}},
+      {nul,
+       {"qvconsulta: the text ends at a NUL at byte 24: what follows is not read",
+        "qvconsulta: the text is no JSON: every field keeps its default (see --explain)"},
+       {"  " + nul.Caminho() +
+            ": error: the text ends at a NUL at byte 24: what follows is not read",
+        "  " + nul.Caminho() +
+            ":1:25: error: the text is no JSON: DeducoesVeiculos, Periodo and 21 more fields were "
+            "never read [TextoNaoJson]"}},
+  };
+  for (Motor& m : Motores()) {
+    SCOPED_TRACE(std::string(m.banco->Nome()));
+    for (const Caso& c : casos) {
+      for (const char* modo : {"--format=csv", "--by-branch"}) {
+        SCOPED_TRACE(modo);
+        const Saida s = Rodar({"run", modo, "--connect", m.cadeia, c.arquivo.Caminho()});
+        EXPECT_EQ(s.status, 1) << s.erro;
+        EXPECT_EQ(s.saida, "");
+        const std::vector<std::string> linhas = Linhas(s.erro);
+        ASSERT_GT(linhas.size(), c.antes.size() + 1) << s.erro;
+        for (std::size_t j = 0; j < c.antes.size(); ++j) EXPECT_EQ(linhas[j], c.antes[j]);
+        EXPECT_EQ(linhas[c.antes.size()], "qvconsulta: the database refused the query");
+        const std::size_t d = static_cast<std::size_t>(
+            std::find(linhas.begin(), linhas.end(), "What the parameter text's diagnosis says:") -
+            linhas.begin());
+        ASSERT_LT(d + c.paradas.size() + 2, linhas.size()) << s.erro;
+        for (std::size_t j = 0; j < c.paradas.size(); ++j) {
+          EXPECT_EQ(linhas[d + 1 + j], c.paradas[j]) << s.erro;
+        }
+        // Then the warnings that predict the refusal.
+        const std::size_t a = d + 1 + c.paradas.size();
+        EXPECT_TRUE(linhas[a].ends_with(" [DeducoesVeiculosVazia]")) << s.erro;
+        EXPECT_TRUE(linhas[a + 1].ends_with(" [PeriodoVazio]")) << s.erro;
+      }
+    }
+  }
+  // A UTF-16 text is refused before anything runs.
+  const Parametros utf16(std::string("\xFF\xFE{\0}\0", 6));
+  const Saida s = Rodar({"run", "--connect", "Driver=/nowhere", utf16.Caminho()});
+  EXPECT_EQ(s.status, 2);
+  EXPECT_EQ(s.erro,
+            "qvconsulta: input is UTF-16, not UTF-8 (it starts with the byte order mark FF FE)\n");
+}
+
+TEST(Odbc, TheTableEscapesControlCharactersOfValues) {
+  std::vector<Motor> motores = Motores();
+  Motor& sqlite = motores.front();
+  ASSERT_EQ(sqlite.banco->Nome(), "SQLite");
+  // SQLite's union takes a text among numbers: the vehicle rows' deduction
+  // is an escape sequence, a bell, a backspace and a carriage return.
+  TConsultaGeralPar par = ParametrosBase();
+  par.DeducoesVeiculos = u"char(27) || '[31m' || char(7) || char(8) || char(13) || 'x'";
+  const Parametros arquivo(par);
+  const Saida tabela = Rodar({"run", "-f", "table", "-c", sqlite.cadeia, arquivo.Caminho()});
+  ASSERT_EQ(tabela.status, 0) << tabela.erro;
+  EXPECT_NE(tabela.saida.find("\\u001b[31m\\u0007\\u0008\\u000dx"), std::string::npos)
+      << tabela.saida;
+  EXPECT_EQ(std::count_if(tabela.saida.begin(), tabela.saida.end(),
+                          [](char c) { return (c >= 0 && c < 0x20 && c != '\n') || c == 0x7F; }),
+            0)
+      << tabela.saida;
+  // CSV and JSON are data: CSV keeps the bytes, JSON escapes them as JSON does.
+  const Saida csv = Rodar({"run", "-f", "csv", "-c", sqlite.cadeia, arquivo.Caminho()});
+  EXPECT_NE(csv.saida.find("\"\x1b[31m\x07\x08\rx\""), std::string::npos) << csv.saida;
+  const Saida json = Rodar({"run", "-f", "json", "-c", sqlite.cadeia, arquivo.Caminho()});
+  EXPECT_NE(json.saida.find("\"\\u001b[31m\\u0007\\u0008\\rx\""), std::string::npos) << json.saida;
+}
+
+TEST(Odbc, TheTableWritesEveryRowOfResultsLongerThanItsBlock) {
+  for (Motor& m : Motores()) {
+    SCOPED_TRACE(std::string(m.banco->Nome()));
+    // Rows for ten blocks of the table.
+    m.banco->Executar(NotasDePecas(9500));
+    const std::size_t esperadas = m.banco->Consultar(Sql(ParametrosBase())).linhas.size();
+    const Parametros arquivo(ParametrosBase());
+    const Saida s = Rodar({"run", "-f", "table", "-c", m.cadeia, arquivo.Caminho()});
+    ASSERT_EQ(s.status, 0) << s.erro;
+    const std::vector<std::string> linhas = Linhas(s.saida);
+    ASSERT_EQ(linhas.size(), esperadas + 2);
+    // The header once, its rule under it, each column at least as wide as
+    // the first block's widest value.
+    EXPECT_EQ(linhas[1].find_first_not_of("- "), std::string::npos) << linhas[1];
+    for (std::size_t i = 2; i < linhas.size(); ++i) {
+      ASSERT_NE(linhas[i], linhas[0]) << i;
+      ASSERT_NE(linhas[i].find_first_not_of("- "), std::string::npos) << i;
+    }
+    for (std::size_t i = 2; i < 1002; ++i) ASSERT_LE(linhas[i].size(), linhas[1].size()) << i;
+  }
+}
+
+// The tool's output is read from a pipe; once some rows have come, the
+// server ends the tool's session while the tool waits for the pipe.
+TEST(Odbc, AFailureInTheMiddleLeavesWholeRowsAndSaysHowMany) {
+  std::string motivo;
+  std::unique_ptr<Banco> pg = AbrirPostgres(motivo);
+  if (pg == nullptr) GTEST_SKIP() << motivo;
+  constexpr int kNotas = 20000;
+  pg->Executar(NotasDePecas(kNotas));
+  // psqlODBC reads the result through a cursor, 100 rows a fetch, under a
+  // name of this process's own.
+  const std::string nome = "qvconsulta-corte-" + std::to_string(::getpid());
+  const std::string cadeia = pg->CadeiaOdbc(QVCONSULTA_DRIVER_PG) +
+                             ";UseDeclareFetch=1;Fetch=100;pqopt={application_name=" + nome + "}";
+  const Parametros arquivo(ParametrosBase());
+  const std::string arquivo_erro =
+      (fs::temp_directory_path() / ("qvconsulta-odbc-corte-" + std::to_string(::getpid())))
+          .string();
+  int tubo[2];
+  ASSERT_EQ(pipe(tubo), 0);
+  const pid_t filho = fork();
+  if (filho == 0) {
+    close(tubo[0]);
+    const int e = open("/dev/null", O_RDONLY);
+    dup2(e, 0);
+    const int r = open(arquivo_erro.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    SerFerramenta({"run", "--format=csv", "--connect", cadeia, arquivo.Caminho()}, tubo[1], r);
+  }
+  close(tubo[1]);
+  std::string saida;
+  char bloco[1 << 16];
+  auto ler = [&] {
+    const ssize_t n = read(tubo[0], bloco, sizeof bloco);
+    if (n > 0) saida.append(bloco, static_cast<std::size_t>(n));
+    return n > 0;
+  };
+  while (saida.size() < 4096 && ler()) {
+  }
+  pg->Executar("select pg_terminate_backend(pid) from pg_stat_activity where application_name = '" +
+               nome + "'");
+  while (ler()) {
+  }
+  close(tubo[0]);
+  int estado = 0;
+  waitpid(filho, &estado, 0);
+  std::ifstream f(arquivo_erro, std::ios::binary);
+  const std::string erro(std::istreambuf_iterator<char>(f), {});
+  fs::remove(arquivo_erro);
+  // The session ended by the server is a lost connection.
+  ASSERT_TRUE(WIFEXITED(estado)) << erro;
+  EXPECT_EQ(WEXITSTATUS(estado), 3) << erro;
+  EXPECT_TRUE(erro.starts_with("qvconsulta: the connection to the database was lost\n")) << erro;
+  // What standard output holds is the header and whole rows, as many as
+  // standard error says.
+  const std::string marca = "qvconsulta: the output is incomplete: it holds the ";
+  const std::size_t p = erro.find(marca);
+  ASSERT_NE(p, std::string::npos) << erro;
+  const std::size_t linhas = std::stoul(erro.substr(p + marca.size()));
+  EXPECT_NE(erro.find(" rows read before the lost connection\n", p), std::string::npos) << erro;
+  EXPECT_TRUE(saida.ends_with("\r\n"));
+  EXPECT_EQ(Linhas(saida, "\r\n").size(), linhas + 1);
+  EXPECT_GT(linhas, 0u);
+  EXPECT_LT(linhas, std::size_t{kNotas});
+  for (const std::string& l : Linhas(saida, "\r\n")) EXPECT_EQ(Campos(l).size(), 8u) << l;
 }
 
 }  // namespace

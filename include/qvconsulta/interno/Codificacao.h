@@ -70,6 +70,9 @@ void AnexarValorJson(std::u16string& out, bool valor);
 void AnexarValorJson(std::u16string& out, std::int32_t valor);
 void AnexarValorJson(std::u16string& out, std::u16string_view valor);
 
+// The control characters messages write as \u00XX: C0 and DEL.
+constexpr bool EhControle(char32_t c) { return c < 0x20 || c == 0x7F; }
+
 // Values shown in messages are cut to this many code units (never inside a
 // surrogate pair), "..." marking the cut.
 inline constexpr std::size_t kCitacaoMaxima = 60;
