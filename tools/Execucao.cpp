@@ -495,15 +495,80 @@ int SemConexao(const odbc::ErroOdbc& e, std::string_view cadeia, bool conectando
   return 3;
 }
 
+// Where the database refuses the query: each branch run alone (the driver
+// says no position in the query), and for each it refuses, the fields whose
+// values stand in it by the composition's provenance, those with findings
+// first. Empty when every branch is accepted alone, the union being what
+// the database refuses.
+std::string Suspeitos(odbc::Conexao& conexao, const DiagnosticoParametros& d, unsigned long tempo) {
+  std::string s;
+  std::size_t aceitos = 0;
+  const std::vector<Ramo>& ramos = d.ramos;
+  for (std::size_t k = 0; k < ramos.size() && !interrompido; ++k) {
+    const Ramo r = ramos[k];
+    try {
+      odbc::Comando comando(conexao);
+      if (tempo != 0) comando.LimitarTempo(tempo);
+      comando.Executar(ComporRamo(d.parametros, r));
+      ++aceitos;
+      continue;
+    } catch (const odbc::ErroOdbc& e) {
+      if (e.SemConexao()) {
+        s += "  the connection was lost: the branches after these were not run alone\n";
+        break;
+      }
+      s += "  " + std::to_string(k + 1) + "  " + static_cast<char>(OrigemRamo(r)) + "  " +
+           ParaUtf8(NomeRamo(r)) + " (" + ParaUtf8(Descritor(r).descricao) + ")";
+      s += e.Diagnosticos().empty() ? std::string(" is refused")
+                                    : ": SQLSTATE " + e.Diagnosticos().front().estado;
+      s += '\n';
+    }
+    // Its fields in the order they first stand in it, those a finding is
+    // about first.
+    std::vector<std::u16string_view> campos;
+    for (const Proveniencia& p : ProvenienciaDoRamo(d.parametros, r)) {
+      if (!p.campo.empty() && std::find(campos.begin(), campos.end(), p.campo) == campos.end()) {
+        campos.push_back(p.campo);
+      }
+    }
+    auto codigos = [&d](std::u16string_view campo) {
+      std::string c;
+      for (const Aviso& a : d.avisos) {
+        if (a.campo == campo && a.codigo != CodigoAviso::MembroDesconhecido) {
+          c += (c.empty() ? " (" : ", ") + ParaUtf8(NomeCodigo(a.codigo));
+        }
+      }
+      return c.empty() ? c : c + ")";
+    };
+    std::stable_partition(campos.begin(), campos.end(),
+                          [&](std::u16string_view c) { return !codigos(c).empty(); });
+    s += campos.empty() ? "       no field's value stands in it\n" : "       fields in it:";
+    for (std::size_t i = 0; i < campos.size(); ++i) {
+      s += (i == 0 ? " " : ", ") + ParaUtf8(campos[i]) + codigos(campos[i]);
+    }
+    if (!campos.empty()) s += '\n';
+  }
+  if (s.empty()) return {};
+  return "The branches the database refuses alone, with the fields whose values stand in them:\n" +
+         s +
+         (aceitos == 0
+              ? std::string()
+              : "  " + std::to_string(aceitos) +
+                    (aceitos == 1 ? " other branch runs" : " other branches run") + " alone\n");
+}
+
 // The database refused or failed: its SQLSTATEs and messages, and for a
-// refused query what the diagnosis of the text says: first where a NUL ends
-// the text and where the mapping stopped, then the findings that predict a
-// refusal, then the rest, each a line as --explain lists them.
+// query it did not accept (`suspeitos`, its connection, given), the branches
+// it refuses alone and what the diagnosis of the text says: first where a
+// NUL ends the text and where the mapping stopped, then the findings that
+// predict a refusal, then the rest, each a line as --explain lists them.
 int Refutada(const odbc::ErroOdbc& e, std::string_view cadeia, std::u16string_view texto,
-             std::string_view arquivo, std::optional<std::size_t> nul, bool consulta) {
+             std::string_view arquivo, std::optional<std::size_t> nul, odbc::Conexao* suspeitos,
+             unsigned long tempo) {
   std::string relato = Relato(e.what(), e, cadeia);
-  if (consulta) {
+  if (suspeitos != nullptr) {
     const DiagnosticoParametros diagnostico = DiagnosticarParametros(texto);
+    relato += Suspeitos(*suspeitos, diagnostico, tempo);
     std::string paradas;
     if (nul) paradas += "  " + LinhaErro(arquivo, std::nullopt, AvisoNul(*nul));
     if (const std::string nao_lidos = LinhaNaoLidos(diagnostico, arquivo); !nao_lidos.empty()) {
@@ -685,7 +750,8 @@ int ExecutarNoBanco(int argc, char** argv) {
       estado = 2;
     } else {
       // Only a statement the database did not accept says something of the text.
-      estado = Refutada(e, cadeia, texto, op.arquivo, nul, !execucao.aceita);
+      estado = Refutada(e, cadeia, texto, op.arquivo, nul, execucao.aceita ? nullptr : &*conexao,
+                        op.tempo);
     }
     if (escrita) throw *escrita;
     if (parcial) std::fputs(Incompleta(linhas.escritas, porque).c_str(), stderr);

@@ -341,6 +341,36 @@ TEST(Odbc, TheReadmesByBranchExample) {
   EXPECT_EQ(s.saida, bloco);
 }
 
+// The README's block that follows `mencao`, or empty.
+std::string BlocoDoLeiame(std::string_view mencao) {
+  std::ifstream arquivo(QVCONSULTA_LEIAME, std::ios::binary);
+  const std::string leiame(std::istreambuf_iterator<char>(arquivo), {});
+  const std::size_t onde = leiame.find(mencao);
+  if (onde == std::string::npos) return {};
+  const std::size_t abre = leiame.find("\n```\n", onde);
+  if (abre == std::string::npos) return {};
+  const std::size_t inicio = abre + 5;
+  const std::size_t fim = leiame.find("\n```\n", inicio - 1);
+  return fim == std::string::npos ? std::string() : leiame.substr(inicio, fim + 1 - inicio);
+}
+
+TEST(Odbc, TheReadmesRefusalExample) {
+  std::string motivo;
+  std::unique_ptr<Banco> pg = AbrirPostgres(motivo);
+  if (pg == nullptr) GTEST_SKIP() << motivo;
+  const std::string bloco = BlocoDoLeiame("whose `VendaDireta` is `\"sim\"` (PostgreSQL):");
+  ASSERT_FALSE(bloco.empty()) << QVCONSULTA_LEIAME << " has no refusal example";
+  // The README runs the tool from the top of the repository.
+  const fs::path fonte = fs::path(QVCONSULTA_LEIAME).parent_path();
+  const Saida s = Rodar({"run", "--connect", pg->CadeiaOdbc(QVCONSULTA_DRIVER_PG),
+                         (fonte / "examples/com_avisos.json").string()});
+  EXPECT_EQ(s.status, 1) << s.erro;
+  std::string erro = s.erro;
+  const std::string prefixo = (fonte / "").string();
+  for (std::size_t p; (p = erro.find(prefixo)) != std::string::npos;) erro.erase(p, prefixo.size());
+  EXPECT_EQ(erro, bloco);
+}
+
 TEST(Odbc, ARefusedQueryGivesItsSqlstateThenWhatTheTextPredicts) {
   for (Motor& m : Motores()) {
     SCOPED_TRACE(std::string(m.banco->Nome()));
@@ -358,6 +388,46 @@ TEST(Odbc, ARefusedQueryGivesItsSqlstateThenWhatTheTextPredicts) {
     EXPECT_NE(periodo, std::string::npos) << s.erro;
     EXPECT_LT(estado, periodo) << s.erro;
     EXPECT_LT(periodo, nota) << s.erro;
+  }
+}
+
+// What a stream holds, one element a line (without the line's end).
+std::vector<std::string> Linhas(const std::string& texto, const std::string& fim = "\n") {
+  std::vector<std::string> linhas;
+  for (std::size_t i = 0; i < texto.size();) {
+    std::size_t f = texto.find(fim, i);
+    if (f == std::string::npos) f = texto.size();
+    linhas.push_back(texto.substr(i, f - i));
+    i = f + fim.size();
+  }
+  return linhas;
+}
+
+TEST(Odbc, NamesTheBranchesItRefusesAndTheFieldsInThem) {
+  // The expression form without an expression: only the vehicle branch is
+  // refused, and its empty DeducoesVeiculos, a finding's field, comes first
+  // among the fields whose values stand in it.
+  for (Motor& m : Motores()) {
+    SCOPED_TRACE(std::string(m.banco->Nome()));
+    TConsultaGeralPar par = ParametrosBase();
+    par.EmpresaRevenda = u"1.1";
+    par.DeducoesVeiculos.clear();
+    const Parametros arquivo(par);
+    const Saida s = Rodar({"run", "--connect", m.cadeia, arquivo.Caminho()});
+    EXPECT_EQ(s.status, 1);
+    const std::string titulo =
+        "The branches the database refuses alone, with the fields whose values stand in them:\n";
+    const std::size_t p = s.erro.find(titulo);
+    ASSERT_NE(p, std::string::npos) << s.erro;
+    const std::vector<std::string> linhas = Linhas(s.erro.substr(p + titulo.size()));
+    ASSERT_GE(linhas.size(), 3u) << s.erro;
+    EXPECT_TRUE(linhas[0].starts_with("  2  V  MontarRamoVeiculos (vehicle invoices): SQLSTATE "))
+        << s.erro;
+    EXPECT_EQ(linhas[1],
+              "       fields in it: DeducoesVeiculos (DeducoesVeiculosVazia), EmpresaRevenda, "
+              "Periodo")
+        << s.erro;
+    EXPECT_EQ(linhas[2], "  2 other branches run alone") << s.erro;
   }
 }
 
@@ -674,18 +744,6 @@ std::string NotasDePecas(int n) {
          "insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL,"
          " SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ITEM, ITEM_ESTOQUE, VAL_TOTAL_REAL_ITEM) " +
          numeros + "select 1, 1000 + n, n, '1', 'P21', 1, 1, 101, 10.00 from g;";
-}
-
-// What a stream holds, one element a line (without the line's end).
-std::vector<std::string> Linhas(const std::string& texto, const std::string& fim = "\n") {
-  std::vector<std::string> linhas;
-  for (std::size_t i = 0; i < texto.size();) {
-    std::size_t f = texto.find(fim, i);
-    if (f == std::string::npos) f = texto.size();
-    linhas.push_back(texto.substr(i, f - i));
-    i = f + fim.size();
-  }
-  return linhas;
 }
 
 TEST(Odbc, AClosedStandardOutputFailsAsInEveryMode) {
