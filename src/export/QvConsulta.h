@@ -29,13 +29,16 @@
 // Windows no C++ exception leaves the module: the call
 // raises the structured exception 0xE0515643 (non-continuable), whose first
 // parameter is the address of the message (NUL-terminated, valid on that
-// thread until its next call of the module) and whose second is its length.
+// thread until its next call of the module, and no longer than the module
+// stays loaded) and whose second is its length.
 extern "C" void QVCONSULTA_STDCALL DLLConsultaExecutivaGeral(char16_t** Result,
                                                              const char16_t* Params);
 
 namespace qvconsulta::borda {
 
-// Attach: installs borlndmm as the memory manager.
+// Attach: installs borlndmm as the memory manager. On Windows the loader's
+// entry (Entrada.cpp) also opens the thread records first (RegistroFios.h)
+// and closes them after Desanexar.
 void Anexar();
 // Detach: reports "Memory leak" on the standard error (and to a debugger on
 // Windows) when JSON values are still alive, then releases borlndmm.

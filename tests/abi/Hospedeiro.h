@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,31 @@ class Biblioteca {
 
 // Whether a library of that file name is loaded in the process.
 bool EstaCarregada(const std::string& arquivo);
+
+// What the process holds that a library could keep after it is unloaded:
+// the TLS index and the handle value the process gets next (Windows; 0
+// elsewhere) and the bytes in use in its heaps.
+struct Rastro {
+  unsigned long tls = 0;
+  std::uintptr_t handle = 0;
+  std::size_t memoria = 0;
+};
+Rastro MedirRastro();
+
+// A thread started as a host of another run-time starts one: on Windows by
+// the system itself (CreateThread), so that no pthread state of this program
+// is made or shared for it. The destructor waits for it to end.
+class Fio {
+ public:
+  explicit Fio(std::function<void()> corpo);
+  ~Fio();
+  Fio(const Fio&) = delete;
+  Fio& operator=(const Fio&) = delete;
+
+ private:
+  std::function<void()> corpo_;
+  void* handle_ = nullptr;
+};
 
 // borlndmm's entry points and the stand-in's controls, looked up by name.
 struct Borlndmm {
@@ -105,6 +131,8 @@ struct Falha {
   // A fixed buffer: copying the message must not allocate while a test is
   // failing allocations.
   char mensagem[256] = {};
+  // Where the exception said the message is (Windows).
+  const char* origem = nullptr;
 };
 Falha Chamar(Exportada f, char16_t** Result, const char16_t* Params);
 
