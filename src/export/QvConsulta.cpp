@@ -3,10 +3,12 @@
 // allocation per call) and hands that over as its last step.
 #include "QvConsulta.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "GerenciadorMemoria.h"
@@ -47,6 +49,10 @@ class DestinoBorda final : public DestinoAjustavel {
 void Compor(char16_t** Result, const char16_t* Params) {
   // Everything checkable is checked before anything is counted or allocated.
   if (Result == nullptr) throw std::invalid_argument("Invalid argument: Result is null");
+  if (reinterpret_cast<std::uintptr_t>(Result) % alignof(char16_t*) != 0) {
+    throw std::invalid_argument("Invalid argument: Result is not aligned to " +
+                                std::to_string(alignof(char16_t*)) + " bytes");
+  }
   TextoBorda::Verificar(*Result, "Result");
   TextoBorda::Verificar(Params, "Params");
   const TextoBorda parametros = TextoBorda::Referenciar(Params);

@@ -18,9 +18,11 @@
 // the old one fails with the new text in place).
 //
 // Checked before anything else, each a failure that changes nothing: Result
-// null; *Result or Params not null and with an element size other than 2, a
-// negative length, or a reference count of 0 or below -1. The code page is
-// not checked (hosts that write the header by hand may leave it 0).
+// null or not aligned for a pointer; *Result or Params not null and not
+// 4-byte aligned (the header's 32-bit fields would be misaligned; none is
+// read then), or with an element size other than 2, a negative length, or a
+// reference count of 0 or below -1. The code page is not checked (hosts that
+// write the header by hand may leave it 0).
 //
 // Failures: on Linux the C++ exception reaches the caller (std::bad_alloc
 // when memory runs out, also when the query would be longer than a string's

@@ -185,8 +185,9 @@ void Escrever(char* bloco, std::u16string_view texto, std::int32_t contagem) {
   std::memcpy(caracteres - 10, &elemento, sizeof elemento);
   std::memcpy(caracteres - 8, &contagem, sizeof contagem);
   std::memcpy(caracteres - 4, &comprimento, sizeof comprimento);
-  auto* destino = reinterpret_cast<char16_t*>(caracteres);
-  *std::copy(texto.begin(), texto.end(), destino) = u'\0';
+  // Byte by byte: a block made off its alignment still gets its characters.
+  std::memcpy(caracteres, texto.data(), texto.size() * 2);
+  std::memset(caracteres + texto.size() * 2, 0, 2);
 }
 }  // namespace
 
@@ -222,9 +223,9 @@ void Soltar(const Borlndmm& mm, char16_t* texto) {
 
 // Sixteen bytes stand in front of the block, where a memory manager may look
 // for a header of its own when it is handed the block.
-TextoProprio::TextoProprio(std::u16string_view texto, std::int32_t contagem)
-    : memoria_((16 + kCabecalho + (texto.size() + 1) * 2 + 3) / 4) {
-  auto* bloco = reinterpret_cast<char*>(memoria_.data()) + 16;
+TextoProprio::TextoProprio(std::u16string_view texto, std::int32_t contagem, std::size_t desvio)
+    : memoria_((16 + desvio + kCabecalho + (texto.size() + 1) * 2 + 3) / 4) {
+  auto* bloco = reinterpret_cast<char*>(memoria_.data()) + 16 + desvio;
   Escrever(bloco, texto, contagem);
   caracteres_ = reinterpret_cast<char16_t*>(bloco + kCabecalho);
 }

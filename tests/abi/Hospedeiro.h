@@ -110,10 +110,12 @@ void Referenciar(char16_t* texto);
 void Soltar(const Borlndmm& mm, char16_t* texto);
 
 // A constant string (count -1) in the host's own memory, never freed by
-// anyone; or, with a count given, a block that borlndmm never saw.
+// anyone; or, with a count given, a block that borlndmm never saw. With
+// `desvio`, the block starts that many bytes past an aligned address.
 class TextoProprio {
  public:
-  explicit TextoProprio(std::u16string_view texto, std::int32_t contagem = -1);
+  explicit TextoProprio(std::u16string_view texto, std::int32_t contagem = -1,
+                        std::size_t desvio = 0);
   char16_t* Caracteres() const { return caracteres_; }
 
  private:

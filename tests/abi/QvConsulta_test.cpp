@@ -447,9 +447,45 @@ TEST_F(Modulo, RejectsWhatItCanCheckBeforeDoingAnything) {
     EXPECT_EQ(mm_.BlocosVivos(), vivos_);
   }
 
+  // A string off the 4-byte alignment of its header's fields, which are read
+  // in place (the count atomically): refused before any of them is read.
+  struct Torto {
+    bool no_resultado;
+    std::size_t desvio;
+    const char* mensagem;
+  };
+  const Torto tortos[] = {
+      {false, 1, "Invalid argument: Params is not aligned to 4 bytes"},
+      {false, 2, "Invalid argument: Params is not aligned to 4 bytes"},
+      {true, 2, "Invalid argument: Result is not aligned to 4 bytes"},
+  };
+  for (const Torto& c : tortos) {
+    SCOPED_TRACE(c.mensagem);
+    SCOPED_TRACE(c.desvio);
+    TextoProprio params(json, 1, c.no_resultado ? 0 : c.desvio);
+    TextoProprio antigo(u"previous result", 1, c.no_resultado ? c.desvio : 0);
+    char16_t* r = antigo.Caracteres();
+    const long alocacoes = mm_.Alocacoes();
+    const Falha f = Chamar(exportada_, &r, params.Caracteres());
+    ASSERT_TRUE(f.houve);
+    EXPECT_STREQ(f.mensagem, c.mensagem);
+    EXPECT_EQ(r, antigo.Caracteres());
+    EXPECT_EQ(Contagem(params.Caracteres()), 1);
+    EXPECT_EQ(Contagem(antigo.Caracteres()), 1);
+    EXPECT_EQ(mm_.Alocacoes(), alocacoes);
+  }
+
   const Falha sem_resultado = Chamar(exportada_, nullptr, nullptr);
   ASSERT_TRUE(sem_resultado.houve);
   EXPECT_STREQ(sem_resultado.mensagem, "Invalid argument: Result is null");
+  // The variable itself where no pointer can be.
+  alignas(char16_t*) unsigned char variavel[2 * sizeof(char16_t*)] = {};
+  auto** torta = reinterpret_cast<char16_t**>(variavel + 1);
+  const Falha resultado_torto = Chamar(exportada_, torta, nullptr);
+  ASSERT_TRUE(resultado_torto.houve);
+  EXPECT_EQ(
+      std::string(resultado_torto.mensagem),
+      "Invalid argument: Result is not aligned to " + std::to_string(sizeof(char16_t*)) + " bytes");
   EXPECT_EQ(mm_.BlocosVivos(), vivos_);
 }
 
