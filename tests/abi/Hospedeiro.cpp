@@ -16,7 +16,10 @@
 #include <csetjmp>
 #else
 #include <dlfcn.h>
+#include <link.h>
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <new>
 #include <stdexcept>
@@ -57,6 +60,14 @@ void Biblioteca::Descarregar() {
 
 bool EstaCarregada(const std::string& arquivo) {
   return GetModuleHandleA(arquivo.c_str()) != nullptr;
+}
+
+std::string OndeOSistemaAcha(const std::string& arquivo) {
+  char pasta[MAX_PATH];
+  const UINT n = GetSystemDirectoryA(pasta, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return {};
+  const std::string caminho = std::string(pasta) + "\\" + arquivo;
+  return GetFileAttributesA(caminho.c_str()) == INVALID_FILE_ATTRIBUTES ? std::string() : caminho;
 }
 
 namespace {
@@ -114,6 +125,33 @@ bool EstaCarregada(const std::string& arquivo) {
   void* h = dlopen(arquivo.c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (h != nullptr) dlclose(h);
   return h != nullptr;
+}
+
+// The loader has no lookup that loads nothing: a child process loads the
+// library, and says where it found it.
+std::string OndeOSistemaAcha(const std::string& arquivo) {
+  int canal[2];
+  if (pipe(canal) != 0) return {};
+  const pid_t filho = fork();
+  if (filho == 0) {
+    close(canal[0]);
+    link_map* mapa = nullptr;
+    void* h = dlopen(arquivo.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    if (h != nullptr && dlinfo(h, RTLD_DI_LINKMAP, &mapa) == 0 && mapa != nullptr) {
+      const std::size_t n = std::strlen(mapa->l_name);
+      if (write(canal[1], mapa->l_name, n) != static_cast<ssize_t>(n)) _exit(1);
+    }
+    _exit(0);
+  }
+  close(canal[1]);
+  std::string caminho;
+  char bloco[256];
+  for (ssize_t n; (n = read(canal[0], bloco, sizeof bloco)) > 0;) {
+    caminho.append(bloco, static_cast<std::size_t>(n));
+  }
+  close(canal[0]);
+  if (filho > 0) waitpid(filho, nullptr, 0);
+  return caminho;
 }
 
 Fio::Fio(std::function<void()> corpo)

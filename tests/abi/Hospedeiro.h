@@ -51,6 +51,11 @@ class Biblioteca {
 // Whether a library of that file name is loaded in the process.
 bool EstaCarregada(const std::string& arquivo);
 
+// Where the system's loader finds a library of that file name for a library
+// that has none beside it (Windows: in the system folder; Linux: wherever a
+// load by that name looks); empty when nowhere. Nothing is loaded here.
+std::string OndeOSistemaAcha(const std::string& arquivo);
+
 // What the process holds that a library could keep after it is unloaded:
 // the TLS index and the handle value the process gets next (Windows; 0
 // elsewhere) and the bytes in use in its heaps.

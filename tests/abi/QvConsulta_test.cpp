@@ -41,6 +41,13 @@ std::string Origens(std::u16string_view sql) {
 TEST(Carga, ModuleDoesNotLoadWithoutBorlndmm) {
   // A copy of the module alone in a folder of its own, borlndmm not loaded.
   ASSERT_FALSE(EstaCarregada(BORLNDMM_STANDIN_FILE));
+  // An installed borlndmm (the project's Debian package, a Delphi run-time)
+  // is one the loader finds for the copy too.
+  const std::string instalado = OndeOSistemaAcha(BORLNDMM_STANDIN_FILE);
+  if (!instalado.empty()) {
+    GTEST_SKIP() << "the system's loader finds " << instalado
+                 << ": no folder here is without a borlndmm";
+  }
   const fs::path pasta =
       fs::temp_directory_path() / ("qvconsulta-sozinho-" + std::to_string(std::random_device()()));
   fs::create_directories(pasta);
