@@ -1,13 +1,15 @@
-# qvconsulta::ParaUtf8 writes what the tool writes: for every golden text, the
-# query the tool prints and the one CONSULTA writes through the C++ API are
-# the same bytes.
+# qvconsulta::ParaUtf8 writes what the tool writes: for every golden text and
+# the texts of TEXTOS, the query the tool prints and the one CONSULTA writes
+# through the C++ API are the same bytes.
 #   cmake -DFERRAMENTA=<qvconsulta> -DCONSULTA=<qvconsulta_consulta_utf8> -DGOLDEN=<dir>
-#         -DTEMP=<dir> [-DPREFIXO="<command and arguments>"] -P ParaUtf8.cmake
+#         -DTEXTOS=<a.json;...> -DTEMP=<dir> [-DPREFIXO="<command and arguments>"]
+#         -P ParaUtf8.cmake
 separate_arguments(_prefixo UNIX_COMMAND "${PREFIXO}")
 file(GLOB _casos ${GOLDEN}/*.json)
 if(NOT _casos)
   message(FATAL_ERROR "no golden text in ${GOLDEN}")
 endif()
+list(APPEND _casos ${TEXTOS})
 set(_falhas "")
 foreach(_json IN LISTS _casos)
   get_filename_component(_nome ${_json} NAME_WE)
