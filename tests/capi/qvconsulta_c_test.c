@@ -178,7 +178,7 @@ static void Comprimentos(void) {
    same units in place are read. */
 static void Desalinhado(void) {
   static uint16_t unidades[4] = {'{', '}', '{', '}'};
-  const uint16_t* impar = (const uint16_t*)((uintptr_t)unidades + 1);
+  const uint16_t* impar = (const uint16_t*)((const unsigned char*)unidades + 1);
   VERIFICAR(Recusa16(qvconsulta_compor_utf16, impar, 2));
   VERIFICAR(Recusa16(qvconsulta_diagnosticar_utf16, impar, 2));
   uint16_t* sql16 = NULL;
