@@ -3,6 +3,7 @@
 // into a status before it can reach a C frame.
 #include "qvconsulta/qvconsulta_c.h"
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -103,9 +104,19 @@ void EntregarUtf16(const std::u16string& texto, std::uint16_t** destino, std::si
   b.Entregar(destino, tamanho);
 }
 
+// Whether the arguments can describe an input buffer and an output: a result
+// pointer, and `tamanho` elements of C at `entrada`, which is null only for
+// length 0, aligned for C, and no larger than an object of this build can
+// be (PTRDIFF_MAX bytes) nor running past the end of the address space.
+// Checked before anything is read: a length that fails cannot be a buffer's.
 template <class C>
 bool Validos(const C* entrada, std::size_t tamanho, void* saida) {
-  return saida != nullptr && (entrada != nullptr || tamanho == 0);
+  if (saida == nullptr) return false;
+  if (entrada == nullptr) return tamanho == 0;
+  const auto inicio = reinterpret_cast<std::uintptr_t>(entrada);
+  constexpr std::size_t kMaximo = static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(C);
+  return inicio % alignof(C) == 0 && tamanho <= kMaximo &&
+         tamanho * sizeof(C) <= UINTPTR_MAX - inicio;
 }
 
 }  // namespace
@@ -192,7 +203,9 @@ void qvconsulta_liberar(void* texto) { ::operator delete(texto); }
 const char* qvconsulta_mensagem(int status) {
   switch (status) {
     case QVCONSULTA_OK: return "success";
-    case QVCONSULTA_ARGUMENTO_INVALIDO: return "a required pointer argument is null";
+    case QVCONSULTA_ARGUMENTO_INVALIDO:
+      return "an argument is invalid: a required pointer is null, a UTF-16 text is not aligned "
+             "to its code units, or a length is larger than any buffer can be";
     case QVCONSULTA_UTF8_INVALIDO: return "the parameter text is not valid UTF-8";
     case QVCONSULTA_SEM_MEMORIA: return "out of memory";
     case QVCONSULTA_ERRO_INTERNO: return "unexpected internal error";

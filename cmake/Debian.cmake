@@ -106,10 +106,14 @@ API library qvconsulta_c and the command-line tool qvconsulta.")
 # binaries by dpkg-shlibdeps; the package's own libraries resolve inside it.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
 # A shlibs file, so that packages linking libqvconsulta_c.so.1 depend on this
-# version or a later one; dpkg runs ldconfig through the trigger.
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${_deb_fonte}/triggers)
+# version or a later one; dpkg runs ldconfig through the trigger. It names the
+# C API library alone, from its target: CPack's own shlibs would look at every
+# library of the package and warn about the module and borlndmm, which have
+# no version in their names (see qvconsulta.lintian-overrides.in).
+file(GENERATE OUTPUT ${_deb_saida}/shlibs CONTENT
+  "$<TARGET_FILE_PREFIX:qvconsulta_c>$<TARGET_FILE_BASE_NAME:qvconsulta_c> \
+$<TARGET_PROPERTY:qvconsulta_c,SOVERSION> ${CPACK_DEBIAN_RUNTIME_PACKAGE_NAME} (>= ${_deb_versao})\n")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${_deb_fonte}/triggers ${_deb_saida}/shlibs)
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION

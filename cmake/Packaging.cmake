@@ -63,11 +63,13 @@ if(NOT QVCONSULTA_DEBIAN)
     COMPONENT Runtime)
 endif()
 
-# Packages of the two components; cmake/Debian.cmake makes them the Debian
-# packages in a tree configured for them.
+# Packages: cmake/Debian.cmake makes the two components the Debian packages
+# in a tree configured for them; cmake/Windows.cmake makes the Windows zip.
 set(CPACK_PACKAGE_NAME qvconsulta)
 set(CPACK_PACKAGE_VENDOR "QvConsulta")
 if(QVCONSULTA_DEBIAN)
   include(${CMAKE_CURRENT_LIST_DIR}/Debian.cmake)
+elseif(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/Windows.cmake)
 endif()
 include(CPack)

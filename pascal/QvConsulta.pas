@@ -34,8 +34,9 @@ const
     code, severity error, "QVC" in its low bytes). It is non-continuable, and
     its record carries two parameters: ExceptionInformation[0] is the address
     of the message, ASCII text ending in NUL that stays valid on the calling
-    thread until that thread's next call of the module, and
-    ExceptionInformation[1] is its length in bytes. SysUtils delivers it as
+    thread until that thread's next call of the module (and no longer than
+    the module stays loaded), and ExceptionInformation[1] is its length in
+    bytes. SysUtils delivers it as
     EExternalException; FalhaQvConsulta reads it. }
   CodigoFalhaQvConsulta = Cardinal($E0515643);
 

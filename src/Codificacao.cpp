@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "qvconsulta/Codificacao.h"  // ParaUtf8
+
 namespace qvconsulta::detalhe {
 namespace {
 
@@ -111,12 +113,16 @@ std::optional<std::u16string> DeUtf8(std::string_view s, std::size_t& posicao) {
   return out;
 }
 
-std::string ParaUtf8(std::u16string_view s) {
+}  // namespace qvconsulta::detalhe
+
+std::string qvconsulta::ParaUtf8(std::u16string_view s) {
   std::string out;
   out.reserve(s.size());
-  PorPontos(s, [&out](char32_t c, bool) { Codificar(out, c); });
+  detalhe::PorPontos(s, [&out](char32_t c, bool) { detalhe::Codificar(out, c); });
   return out;
 }
+
+namespace qvconsulta::detalhe {
 
 void EscritorUtf8::Escrever(std::u16string_view s) {
   if (s.empty()) return;

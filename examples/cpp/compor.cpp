@@ -51,37 +51,6 @@ std::optional<std::u16string> DeUtf8(std::string_view s) {
   return r;
 }
 
-// UTF-16 to UTF-8; an unpaired surrogate, which the parameter text may pass
-// into the query, becomes U+FFFD.
-std::string ParaUtf8(std::u16string_view s) {
-  std::string r;
-  r.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char32_t c = s[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      r += static_cast<char>(c);
-    } else if (c < 0x800) {
-      r += static_cast<char>(0xC0 | (c >> 6));
-      r += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      r += static_cast<char>(0xE0 | (c >> 12));
-      r += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      r += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      r += static_cast<char>(0xF0 | (c >> 18));
-      r += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      r += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      r += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return r;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,7 +71,8 @@ int main(int argc, char** argv) {
   }
 
   const std::u16string sql = qvconsulta::ConsultaExecutivaGeral(*parametros);
-  std::cout << ParaUtf8(sql) << '\n' << std::flush;
+  // In UTF-8 as the tool writes it.
+  std::cout << qvconsulta::ParaUtf8(sql) << '\n' << std::flush;
   if (!std::cout) {
     std::cerr << "compor: cannot write the query\n";
     return 1;
@@ -114,7 +84,7 @@ int main(int argc, char** argv) {
       qvconsulta::DiagnosticarParametros(*parametros);
   for (const qvconsulta::Aviso& aviso : diagnostico.avisos) {
     if (aviso.gravidade == qvconsulta::Gravidade::Aviso) {
-      std::cerr << "compor: warning: " << ParaUtf8(aviso.mensagem) << '\n';
+      std::cerr << "compor: warning: " << qvconsulta::ParaUtf8(aviso.mensagem) << '\n';
     }
   }
   return 0;

@@ -3,6 +3,7 @@
 #ifndef QVCONSULTA_QVCONSULTA_H_
 #define QVCONSULTA_QVCONSULTA_H_
 
+#include "qvconsulta/Codificacao.h"
 #include "qvconsulta/Diagnostico.h"
 #include "qvconsulta/Formatacao.h"
 #include "qvconsulta/ZebUtils.h"

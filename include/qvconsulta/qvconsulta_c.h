@@ -29,7 +29,11 @@ extern "C" {
 /** What a call returns. */
 enum {
   QVCONSULTA_OK = 0,
-  QVCONSULTA_ARGUMENTO_INVALIDO = 1, /**< a null pointer where the call needs one */
+  QVCONSULTA_ARGUMENTO_INVALIDO = 1, /**< a null pointer where the call needs one, a UTF-16
+                                        text not aligned to its 2-byte code units, or a length
+                                        whose size in bytes is larger than any buffer of this
+                                        build can be (PTRDIFF_MAX, or past the end of the
+                                        address space); found before anything is read */
   QVCONSULTA_UTF8_INVALIDO = 2,      /**< the parameter text is not valid UTF-8 */
   QVCONSULTA_SEM_MEMORIA = 3,        /**< memory ran out, or a text would be longer than this
                                         build can hold; nothing is left allocated */

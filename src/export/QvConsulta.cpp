@@ -3,10 +3,12 @@
 // allocation per call) and hands that over as its last step.
 #include "QvConsulta.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "GerenciadorMemoria.h"
@@ -17,6 +19,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "RegistroFios.h"
 #endif
 
 namespace qvconsulta::borda {
@@ -45,6 +49,10 @@ class DestinoBorda final : public DestinoAjustavel {
 void Compor(char16_t** Result, const char16_t* Params) {
   // Everything checkable is checked before anything is counted or allocated.
   if (Result == nullptr) throw std::invalid_argument("Invalid argument: Result is null");
+  if (reinterpret_cast<std::uintptr_t>(Result) % alignof(char16_t*) != 0) {
+    throw std::invalid_argument("Invalid argument: Result is not aligned to " +
+                                std::to_string(alignof(char16_t*)) + " bytes");
+  }
   TextoBorda::Verificar(*Result, "Result");
   TextoBorda::Verificar(Params, "Params");
   const TextoBorda parametros = TextoBorda::Referenciar(Params);
@@ -56,8 +64,9 @@ void Compor(char16_t** Result, const char16_t* Params) {
 #ifdef _WIN32
 // The structured exception a failed call raises on Windows: a customer code
 // (bit 29), severity error, "QVC" in the low bytes. Parameters:
-//   [0] address of the message, NUL-terminated, in storage of the calling
-//       thread that stays valid until that thread's next call of the module;
+//   [0] address of the message, NUL-terminated, in the calling thread's
+//       record: valid until that thread's next call of the module, until
+//       the thread ends or until the module is unloaded;
 //   [1] its length in bytes.
 // A C++ exception must never unwind into the host's frames (for a host of
 // another run-time that is a crash), and a structured exception skips every
@@ -65,17 +74,22 @@ void Compor(char16_t** Result, const char16_t* Params) {
 // of the call has run.
 constexpr DWORD kCodigoExcecao = 0xE0515643;
 
-thread_local char mensagem_falha[256];
+// What a failure says when the thread has no room for its own message: no
+// record could be made for it, which only memory running out does.
+constexpr char kSemRegistro[] = "Out of memory";
 
-[[noreturn]] void LevantarFalha() {
-  const ULONG_PTR argumentos[2] = {reinterpret_cast<ULONG_PTR>(mensagem_falha),
-                                   std::strlen(mensagem_falha)};
+[[noreturn]] void LevantarFalha(const char* mensagem) {
+  const ULONG_PTR argumentos[2] = {reinterpret_cast<ULONG_PTR>(mensagem), std::strlen(mensagem)};
   RaiseException(kCodigoExcecao, EXCEPTION_NONCONTINUABLE, 2, argumentos);
   std::terminate();
 }
 
-void GuardarMensagem(const char* mensagem) noexcept {
-  std::snprintf(mensagem_falha, sizeof mensagem_falha, "%s", mensagem);
+// The message, copied into the calling thread's record.
+const char* GuardarMensagem(const char* mensagem) noexcept {
+  char* guardada = MensagemDoFio();
+  if (guardada == nullptr) return kSemRegistro;
+  std::snprintf(guardada, kTamanhoMensagem, "%s", mensagem);
+  return guardada;
 }
 #endif
 
@@ -99,17 +113,18 @@ void Desanexar() {
 extern "C" void QVCONSULTA_STDCALL DLLConsultaExecutivaGeral(char16_t** Result,
                                                              const char16_t* Params) {
   using namespace qvconsulta::borda;
+  const char* mensagem = nullptr;
   try {
     Compor(Result, Params);
     return;
   } catch (const std::exception& e) {
-    GuardarMensagem(e.what());
+    mensagem = GuardarMensagem(e.what());
   } catch (...) {
-    GuardarMensagem("Unknown exception");
+    mensagem = GuardarMensagem("Unknown exception");
   }
   // Outside the handlers: the C++ exception is finished before the
   // structured one starts.
-  LevantarFalha();
+  LevantarFalha(mensagem);
 }
 #else
 extern "C" void DLLConsultaExecutivaGeral(char16_t** Result, const char16_t* Params) {

@@ -18,9 +18,11 @@
 // the old one fails with the new text in place).
 //
 // Checked before anything else, each a failure that changes nothing: Result
-// null; *Result or Params not null and with an element size other than 2, a
-// negative length, or a reference count of 0 or below -1. The code page is
-// not checked (hosts that write the header by hand may leave it 0).
+// null or not aligned for a pointer; *Result or Params not null and not
+// 4-byte aligned (the header's 32-bit fields would be misaligned; none is
+// read then), or with an element size other than 2, a negative length, or a
+// reference count of 0 or below -1. The code page is not checked (hosts that
+// write the header by hand may leave it 0).
 //
 // Failures: on Linux the C++ exception reaches the caller (std::bad_alloc
 // when memory runs out, also when the query would be longer than a string's
@@ -29,13 +31,16 @@
 // Windows no C++ exception leaves the module: the call
 // raises the structured exception 0xE0515643 (non-continuable), whose first
 // parameter is the address of the message (NUL-terminated, valid on that
-// thread until its next call of the module) and whose second is its length.
+// thread until its next call of the module, and no longer than the module
+// stays loaded) and whose second is its length.
 extern "C" void QVCONSULTA_STDCALL DLLConsultaExecutivaGeral(char16_t** Result,
                                                              const char16_t* Params);
 
 namespace qvconsulta::borda {
 
-// Attach: installs borlndmm as the memory manager.
+// Attach: installs borlndmm as the memory manager. On Windows the loader's
+// entry (Entrada.cpp) also opens the thread records first (RegistroFios.h)
+// and closes them after Desanexar.
 void Anexar();
 // Detach: reports "Memory leak" on the standard error (and to a debugger on
 // Windows) when JSON values are still alive, then releases borlndmm.

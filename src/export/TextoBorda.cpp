@@ -35,23 +35,33 @@ bool SoltarReferencia(const char16_t* texto) noexcept {
   return Contagem(texto).fetch_sub(1, std::memory_order_acq_rel) == 1;
 }
 
+// What is wrong with a string a caller passes, or nothing.
+std::string Defeito(const char16_t* texto) {
+  // The header is read in place, its count atomically: at any other address
+  // its fields are not where the host's run-time writes them.
+  if (reinterpret_cast<std::uintptr_t>(texto) % alignof(CabecalhoTexto) != 0) {
+    return "is not aligned to " + std::to_string(alignof(CabecalhoTexto)) + " bytes";
+  }
+  const CabecalhoTexto* c = Cabecalho(texto);
+  if (c->tamanho_elemento != kTamanhoElemento) {
+    return "has element size " + std::to_string(c->tamanho_elemento) + ", not 2";
+  }
+  if (c->comprimento < 0) return "has a negative length (" + std::to_string(c->comprimento) + ")";
+  const std::int32_t contagem = Contagem(texto).load(std::memory_order_relaxed);
+  if (contagem == 0 || contagem < kContagemConstante) {
+    return "has reference count " + std::to_string(contagem) + ", neither -1 nor positive";
+  }
+  return {};
+}
+
 }  // namespace
 
 void TextoBorda::Verificar(const char16_t* texto, const char* nome) {
   if (texto == nullptr) return;
-  const CabecalhoTexto* c = Cabecalho(texto);
-  const std::int32_t contagem = Contagem(texto).load(std::memory_order_relaxed);
-  std::string falha;
-  if (c->tamanho_elemento != kTamanhoElemento) {
-    falha = "has element size " + std::to_string(c->tamanho_elemento) + ", not 2";
-  } else if (c->comprimento < 0) {
-    falha = "has a negative length (" + std::to_string(c->comprimento) + ")";
-  } else if (contagem == 0 || contagem < kContagemConstante) {
-    falha = "has reference count " + std::to_string(contagem) + ", neither -1 nor positive";
-  } else {
-    return;
+  const std::string falha = Defeito(texto);
+  if (!falha.empty()) {
+    throw std::invalid_argument(std::string("Invalid argument: ") + nome + ' ' + falha);
   }
-  throw std::invalid_argument(std::string("Invalid argument: ") + nome + ' ' + falha);
 }
 
 TextoBorda TextoBorda::Referenciar(const char16_t* texto) noexcept {

@@ -50,11 +50,13 @@ class TextoBorda {
   // The empty string.
   TextoBorda() noexcept = default;
 
-  // Checks what can be checked of a string a caller passes: null, or a
-  // header with element size 2, a length of 0 or more and a reference count
-  // of -1 or at least 1 (a count of 0 belongs to a block being freed). Throws
-  // std::invalid_argument, naming `nome`, otherwise. The code page is not
-  // checked: hosts that write the header by hand may leave it 0.
+  // Checks what can be checked of a string a caller passes: null, or
+  // characters at a multiple of 4 (where the header's 32-bit fields are
+  // aligned; nothing is read otherwise) and a header with element size 2, a
+  // length of 0 or more and a reference count of -1 or at least 1 (a count of
+  // 0 belongs to a block being freed). Throws std::invalid_argument, naming
+  // `nome`, otherwise. The code page is not checked: hosts that write the
+  // header by hand may leave it 0.
   static void Verificar(const char16_t* texto, const char* nome);
 
   // Takes a reference on `texto`, a boundary string or null.

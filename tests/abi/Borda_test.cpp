@@ -27,6 +27,7 @@
 #include "GerenciadorMemoria.h"
 #include "Hospedeiro.h"
 #include "QvConsulta.h"
+#include "RegistroFios.h"
 #include "TextoBorda.h"
 #include "qvconsulta/interno/ValoresJson.h"
 #include "qvconsulta/uClassesCompartilhadas.h"
@@ -47,8 +48,18 @@ std::u16string Golden(const std::string& caso, const char* extensao) {
 // The loader's part: attach before the first test, detach after the last.
 class Carga : public ::testing::Environment {
  public:
-  void SetUp() override { Anexar(); }
-  void TearDown() override { Desanexar(); }
+  void SetUp() override {
+#ifdef _WIN32
+    ASSERT_TRUE(AbrirRegistrosFios());
+#endif
+    Anexar();
+  }
+  void TearDown() override {
+    Desanexar();
+#ifdef _WIN32
+    FecharRegistrosFios();
+#endif
+  }
 };
 [[maybe_unused]] ::testing::Environment* const carga =
     ::testing::AddGlobalTestEnvironment(new Carga);

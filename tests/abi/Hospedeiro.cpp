@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -14,9 +16,26 @@
 #include <csetjmp>
 #else
 #include <dlfcn.h>
+#include <link.h>
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <new>
 #include <stdexcept>
+#include <thread>
+
+// AddressSanitizer keeps its own heap, which mallinfo2 does not see.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QVCONSULTA_COM_ASAN 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define QVCONSULTA_COM_ASAN 1
+#endif
+#ifdef QVCONSULTA_COM_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
 #endif
 
 namespace hospedeiro {
@@ -42,6 +61,53 @@ void Biblioteca::Descarregar() {
 bool EstaCarregada(const std::string& arquivo) {
   return GetModuleHandleA(arquivo.c_str()) != nullptr;
 }
+
+std::string OndeOSistemaAcha(const std::string& arquivo) {
+  char pasta[MAX_PATH];
+  const UINT n = GetSystemDirectoryA(pasta, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return {};
+  const std::string caminho = std::string(pasta) + "\\" + arquivo;
+  return GetFileAttributesA(caminho.c_str()) == INVALID_FILE_ATTRIBUTES ? std::string() : caminho;
+}
+
+namespace {
+DWORD WINAPI CorpoDoFio(void* corpo) {
+  (*static_cast<std::function<void()>*>(corpo))();
+  return 0;
+}
+}  // namespace
+
+Fio::Fio(std::function<void()> corpo)
+    : corpo_(std::move(corpo)), handle_(CreateThread(nullptr, 0, CorpoDoFio, &corpo_, 0, nullptr)) {
+  if (handle_ == nullptr) std::abort();
+}
+
+Fio::~Fio() {
+  WaitForSingleObject(handle_, INFINITE);
+  CloseHandle(handle_);
+}
+
+// Both the TLS index and the handle value are the lowest free one: one kept
+// by a library moves them.
+Rastro MedirRastro() {
+  Rastro r;
+  r.tls = TlsAlloc();
+  TlsFree(r.tls);
+  HANDLE evento = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  r.handle = reinterpret_cast<std::uintptr_t>(evento);
+  CloseHandle(evento);
+  HANDLE heaps[64];
+  const DWORD n = std::min<DWORD>(GetProcessHeaps(64, heaps), 64);
+  for (DWORD i = 0; i < n; ++i) {
+    PROCESS_HEAP_ENTRY e{};
+    HeapLock(heaps[i]);
+    while (HeapWalk(heaps[i], &e)) {
+      if ((e.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) r.memoria += e.cbData;
+    }
+    HeapUnlock(heaps[i]);
+  }
+  return r;
+}
 #else
 Biblioteca::Biblioteca(const std::string& arquivo, bool)
     : handle_(dlopen(arquivo.c_str(), RTLD_NOW)) {
@@ -59,6 +125,52 @@ bool EstaCarregada(const std::string& arquivo) {
   void* h = dlopen(arquivo.c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (h != nullptr) dlclose(h);
   return h != nullptr;
+}
+
+// The loader has no lookup that loads nothing: a child process loads the
+// library, and says where it found it.
+std::string OndeOSistemaAcha(const std::string& arquivo) {
+  int canal[2];
+  if (pipe(canal) != 0) return {};
+  const pid_t filho = fork();
+  if (filho == 0) {
+    close(canal[0]);
+    link_map* mapa = nullptr;
+    void* h = dlopen(arquivo.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    if (h != nullptr && dlinfo(h, RTLD_DI_LINKMAP, &mapa) == 0 && mapa != nullptr) {
+      const std::size_t n = std::strlen(mapa->l_name);
+      if (write(canal[1], mapa->l_name, n) != static_cast<ssize_t>(n)) _exit(1);
+    }
+    _exit(0);
+  }
+  close(canal[1]);
+  std::string caminho;
+  char bloco[256];
+  for (ssize_t n; (n = read(canal[0], bloco, sizeof bloco)) > 0;) {
+    caminho.append(bloco, static_cast<std::size_t>(n));
+  }
+  close(canal[0]);
+  if (filho > 0) waitpid(filho, nullptr, 0);
+  return caminho;
+}
+
+Fio::Fio(std::function<void()> corpo)
+    : corpo_(std::move(corpo)), handle_(new std::thread(corpo_)) {}
+
+Fio::~Fio() {
+  auto* t = static_cast<std::thread*>(handle_);
+  t->join();
+  delete t;
+}
+
+Rastro MedirRastro() {
+  Rastro r;
+#ifdef QVCONSULTA_COM_ASAN
+  r.memoria = __sanitizer_get_current_allocated_bytes();
+#else
+  r.memoria = mallinfo2().uordblks;
+#endif
+  return r;
 }
 #endif
 
@@ -111,8 +223,9 @@ void Escrever(char* bloco, std::u16string_view texto, std::int32_t contagem) {
   std::memcpy(caracteres - 10, &elemento, sizeof elemento);
   std::memcpy(caracteres - 8, &contagem, sizeof contagem);
   std::memcpy(caracteres - 4, &comprimento, sizeof comprimento);
-  auto* destino = reinterpret_cast<char16_t*>(caracteres);
-  *std::copy(texto.begin(), texto.end(), destino) = u'\0';
+  // Byte by byte: a block made off its alignment still gets its characters.
+  std::memcpy(caracteres, texto.data(), texto.size() * 2);
+  std::memset(caracteres + texto.size() * 2, 0, 2);
 }
 }  // namespace
 
@@ -148,9 +261,9 @@ void Soltar(const Borlndmm& mm, char16_t* texto) {
 
 // Sixteen bytes stand in front of the block, where a memory manager may look
 // for a header of its own when it is handed the block.
-TextoProprio::TextoProprio(std::u16string_view texto, std::int32_t contagem)
-    : memoria_((16 + kCabecalho + (texto.size() + 1) * 2 + 3) / 4) {
-  auto* bloco = reinterpret_cast<char*>(memoria_.data()) + 16;
+TextoProprio::TextoProprio(std::u16string_view texto, std::int32_t contagem, std::size_t desvio)
+    : memoria_((16 + desvio + kCabecalho + (texto.size() + 1) * 2 + 3) / 4) {
+  auto* bloco = reinterpret_cast<char*>(memoria_.data()) + 16 + desvio;
   Escrever(bloco, texto, contagem);
   caracteres_ = reinterpret_cast<char16_t*>(bloco + kCabecalho);
 }
@@ -163,6 +276,7 @@ namespace {
 struct Capturada {
   unsigned long codigo;
   char mensagem[256];
+  const char* origem;
 };
 thread_local std::jmp_buf* retorno = nullptr;
 thread_local Capturada capturada;
@@ -172,8 +286,10 @@ LONG CALLBACK Tratador(EXCEPTION_POINTERS* e) {
   if (retorno == nullptr || r.ExceptionCode != kCodigoFalha) return EXCEPTION_CONTINUE_SEARCH;
   capturada.codigo = r.ExceptionCode;
   capturada.mensagem[0] = '\0';
+  capturada.origem = nullptr;
   if (r.NumberParameters >= 2) {
     const auto* texto = reinterpret_cast<const char*>(r.ExceptionInformation[0]);
+    capturada.origem = texto;
     const std::size_t n = std::min<std::size_t>(r.ExceptionInformation[1], 255);
     std::memcpy(capturada.mensagem, texto, n);
     capturada.mensagem[n] = '\0';
@@ -193,14 +309,14 @@ Falha Chamar(Exportada f, char16_t** Result, const char16_t* Params) {
     return {};
   }
   retorno = nullptr;
-  Falha falha{true, false, false, capturada.codigo, {}};
+  Falha falha{true, false, false, capturada.codigo, {}, capturada.origem};
   std::memcpy(falha.mensagem, capturada.mensagem, sizeof falha.mensagem);
   return falha;
 }
 #else
 namespace {
 Falha Falhou(bool sem_memoria, bool argumento_invalido, const char* mensagem) {
-  Falha falha{true, sem_memoria, argumento_invalido, 0, {}};
+  Falha falha{true, sem_memoria, argumento_invalido, 0, {}, nullptr};
   std::snprintf(falha.mensagem, sizeof falha.mensagem, "%s", mensagem);
   return falha;
 }

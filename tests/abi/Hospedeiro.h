@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,36 @@ class Biblioteca {
 // Whether a library of that file name is loaded in the process.
 bool EstaCarregada(const std::string& arquivo);
 
+// Where the system's loader finds a library of that file name for a library
+// that has none beside it (Windows: in the system folder; Linux: wherever a
+// load by that name looks); empty when nowhere. Nothing is loaded here.
+std::string OndeOSistemaAcha(const std::string& arquivo);
+
+// What the process holds that a library could keep after it is unloaded:
+// the TLS index and the handle value the process gets next (Windows; 0
+// elsewhere) and the bytes in use in its heaps.
+struct Rastro {
+  unsigned long tls = 0;
+  std::uintptr_t handle = 0;
+  std::size_t memoria = 0;
+};
+Rastro MedirRastro();
+
+// A thread started as a host of another run-time starts one: on Windows by
+// the system itself (CreateThread), so that no pthread state of this program
+// is made or shared for it. The destructor waits for it to end.
+class Fio {
+ public:
+  explicit Fio(std::function<void()> corpo);
+  ~Fio();
+  Fio(const Fio&) = delete;
+  Fio& operator=(const Fio&) = delete;
+
+ private:
+  std::function<void()> corpo_;
+  void* handle_ = nullptr;
+};
+
 // borlndmm's entry points and the stand-in's controls, looked up by name.
 struct Borlndmm {
   explicit Borlndmm(const Biblioteca& b);
@@ -84,10 +115,12 @@ void Referenciar(char16_t* texto);
 void Soltar(const Borlndmm& mm, char16_t* texto);
 
 // A constant string (count -1) in the host's own memory, never freed by
-// anyone; or, with a count given, a block that borlndmm never saw.
+// anyone; or, with a count given, a block that borlndmm never saw. With
+// `desvio`, the block starts that many bytes past an aligned address.
 class TextoProprio {
  public:
-  explicit TextoProprio(std::u16string_view texto, std::int32_t contagem = -1);
+  explicit TextoProprio(std::u16string_view texto, std::int32_t contagem = -1,
+                        std::size_t desvio = 0);
   char16_t* Caracteres() const { return caracteres_; }
 
  private:
@@ -105,6 +138,8 @@ struct Falha {
   // A fixed buffer: copying the message must not allocate while a test is
   // failing allocations.
   char mensagem[256] = {};
+  // Where the exception said the message is (Windows).
+  const char* origem = nullptr;
 };
 Falha Chamar(Exportada f, char16_t** Result, const char16_t* Params);
 

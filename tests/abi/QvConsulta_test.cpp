@@ -41,6 +41,13 @@ std::string Origens(std::u16string_view sql) {
 TEST(Carga, ModuleDoesNotLoadWithoutBorlndmm) {
   // A copy of the module alone in a folder of its own, borlndmm not loaded.
   ASSERT_FALSE(EstaCarregada(BORLNDMM_STANDIN_FILE));
+  // An installed borlndmm (the project's Debian package, a Delphi run-time)
+  // is one the loader finds for the copy too.
+  const std::string instalado = OndeOSistemaAcha(BORLNDMM_STANDIN_FILE);
+  if (!instalado.empty()) {
+    GTEST_SKIP() << "the system's loader finds " << instalado
+                 << ": no folder here is without a borlndmm";
+  }
   const fs::path pasta =
       fs::temp_directory_path() / ("qvconsulta-sozinho-" + std::to_string(std::random_device()()));
   fs::create_directories(pasta);
@@ -447,9 +454,45 @@ TEST_F(Modulo, RejectsWhatItCanCheckBeforeDoingAnything) {
     EXPECT_EQ(mm_.BlocosVivos(), vivos_);
   }
 
+  // A string off the 4-byte alignment of its header's fields, which are read
+  // in place (the count atomically): refused before any of them is read.
+  struct Torto {
+    bool no_resultado;
+    std::size_t desvio;
+    const char* mensagem;
+  };
+  const Torto tortos[] = {
+      {false, 1, "Invalid argument: Params is not aligned to 4 bytes"},
+      {false, 2, "Invalid argument: Params is not aligned to 4 bytes"},
+      {true, 2, "Invalid argument: Result is not aligned to 4 bytes"},
+  };
+  for (const Torto& c : tortos) {
+    SCOPED_TRACE(c.mensagem);
+    SCOPED_TRACE(c.desvio);
+    TextoProprio params(json, 1, c.no_resultado ? 0 : c.desvio);
+    TextoProprio antigo(u"previous result", 1, c.no_resultado ? c.desvio : 0);
+    char16_t* r = antigo.Caracteres();
+    const long alocacoes = mm_.Alocacoes();
+    const Falha f = Chamar(exportada_, &r, params.Caracteres());
+    ASSERT_TRUE(f.houve);
+    EXPECT_STREQ(f.mensagem, c.mensagem);
+    EXPECT_EQ(r, antigo.Caracteres());
+    EXPECT_EQ(Contagem(params.Caracteres()), 1);
+    EXPECT_EQ(Contagem(antigo.Caracteres()), 1);
+    EXPECT_EQ(mm_.Alocacoes(), alocacoes);
+  }
+
   const Falha sem_resultado = Chamar(exportada_, nullptr, nullptr);
   ASSERT_TRUE(sem_resultado.houve);
   EXPECT_STREQ(sem_resultado.mensagem, "Invalid argument: Result is null");
+  // The variable itself where no pointer can be.
+  alignas(char16_t*) unsigned char variavel[2 * sizeof(char16_t*)] = {};
+  auto** torta = reinterpret_cast<char16_t**>(variavel + 1);
+  const Falha resultado_torto = Chamar(exportada_, torta, nullptr);
+  ASSERT_TRUE(resultado_torto.houve);
+  EXPECT_EQ(
+      std::string(resultado_torto.mensagem),
+      "Invalid argument: Result is not aligned to " + std::to_string(sizeof(char16_t*)) + " bytes");
   EXPECT_EQ(mm_.BlocosVivos(), vivos_);
 }
 
@@ -462,6 +505,142 @@ TEST_F(Modulo, LeavesTheCodePageUnchecked) {
   EXPECT_EQ(Vista(r), Golden("mensal", ".sql"));
   EXPECT_EQ(Contagem(params.Caracteres()), 1);
   Soltar(mm_, r);
+}
+
+TEST_F(Modulo, KeepsAThreadsMessageWhileOtherThreadsFail) {
+#ifndef _WIN32
+  GTEST_SKIP() << "on Linux a failure is a C++ exception that carries its own message";
+#else
+  TextoProprio negativo(u"{}", 1);
+  Gravar(negativo.Caracteres(), -4, std::int32_t{-1});
+  TextoProprio estreito(u"{}", 1);
+  Gravar(estreito.Caracteres(), -10, std::uint16_t{1});
+  char16_t* r = nullptr;
+  const Falha minha = Chamar(exportada_, &r, negativo.Caracteres());
+  ASSERT_TRUE(minha.houve);
+  ASSERT_NE(minha.origem, nullptr);
+  // Another thread fails with another message, then ends.
+  Falha outra;
+  std::thread([&] {
+    char16_t* s = nullptr;
+    outra = Chamar(exportada_, &s, estreito.Caracteres());
+  }).join();
+  EXPECT_STREQ(outra.mensagem, "Invalid argument: Params has element size 1, not 2");
+  EXPECT_NE(outra.origem, minha.origem);
+  // The message stays where the exception said, until this thread calls again.
+  EXPECT_STREQ(minha.origem, "Invalid argument: Params has a negative length (-1)");
+#endif
+}
+
+TEST_F(Modulo, EightThreadsFailingAtOnceEachReadTheirOwnMessage) {
+  // Every failure unwinds through the run-time's shared state (the unwinder's
+  // tables, the thread-local exception data) while the others do the same.
+  TextoProprio negativo(u"{}", 1);
+  Gravar(negativo.Caracteres(), -4, std::int32_t{-1});
+  TextoProprio estreito(u"{}", 1);
+  Gravar(estreito.Caracteres(), -10, std::uint16_t{1});
+  const TextoProprio params(u"{}");
+  const std::u16string vazio = Golden("vazio", ".sql");
+  constexpr int kThreads = 8;
+  constexpr int kChamadas = 300;
+  std::atomic<int> erradas{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const bool par = t % 2 == 0;
+      const char* esperada = par ? "Invalid argument: Params has a negative length (-1)"
+                                 : "Invalid argument: Params has element size 1, not 2";
+      for (int i = 0; i < kChamadas; ++i) {
+        char16_t* r = nullptr;
+        const Falha f = Chamar(exportada_, &r, (par ? negativo : estreito).Caracteres());
+        if (!f.houve || std::strcmp(f.mensagem, esperada) != 0) ++erradas;
+        if (i % 10 == 0) {
+          if (Chamar(exportada_, &r, params.Caracteres()).houve || Vista(r) != vazio) ++erradas;
+          Soltar(mm_, r);
+        }
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(erradas.load(), 0);
+  EXPECT_EQ(mm_.BlocosVivos(), vivos_);
+}
+
+// A host that loads the module for each report and unloads it after, with
+// calls that succeed and fail in between: on the loading thread, and on
+// threads that end before the unload or only after it.
+TEST(Carga, LoadsAndUnloadsAnyNumberOfTimesLeavingNothingBehind) {
+  const Biblioteca borlndmm(QVCONSULTA_BORLNDMM);
+  const Borlndmm mm(borlndmm);
+  ASSERT_TRUE(mm.Completo());
+  const TextoProprio params(u"{}");
+  TextoProprio negativo(u"{}", 1);
+  Gravar(negativo.Caracteres(), -4, std::int32_t{-1});
+  const std::u16string vazio = Golden("vazio", ".sql");
+
+  // What went wrong in the calls, or nothing.
+  auto chamadas = [&](Exportada f) -> std::string {
+    char16_t* r = nullptr;
+    const Falha certa = Chamar(f, &r, params.Caracteres());
+    const bool certo = !certa.houve && Vista(r) == vazio;
+    Soltar(mm, r);
+    if (!certo) return std::string("the call failed: ") + certa.mensagem;
+    r = nullptr;
+    const Falha falha = Chamar(f, &r, negativo.Caracteres());
+    if (!falha.houve || r != nullptr) return "the call with a negative length did not fail";
+    return std::strcmp(falha.mensagem, "Invalid argument: Params has a negative length (-1)") == 0
+               ? ""
+               : std::string("the failure said: ") + falha.mensagem;
+  };
+  // One load and unload of each kind: nothing in between; a call; a call and
+  // a failing one; both on a thread that ends before the unload; both on a
+  // thread that ends after it.
+  constexpr int kTipos = 5;
+  auto ciclo = [&](int tipo) -> std::string {
+    Biblioteca modulo(QVCONSULTA_MODULO);
+    if (!modulo.Carregada()) return "the load failed: " + modulo.Erro();
+    const auto f = reinterpret_cast<Exportada>(modulo.Procurar("DLLConsultaExecutivaGeral"));
+    std::string erro;
+    if (tipo == 1) {
+      char16_t* r = nullptr;
+      if (Chamar(f, &r, params.Caracteres()).houve) erro = "the call failed";
+      Soltar(mm, r);
+    } else if (tipo == 2) {
+      erro = chamadas(f);
+    } else if (tipo == 3) {
+      const Fio fio([&] { erro = chamadas(f); });
+    } else if (tipo == 4) {
+      std::atomic<int> etapa{0};
+      const Fio fio([&] {
+        erro = chamadas(f);
+        etapa = 1;
+        while (etapa.load() != 2) std::this_thread::yield();
+      });
+      while (etapa.load() != 1) std::this_thread::yield();
+      modulo.Descarregar();
+      etapa = 2;
+    }
+    return erro;
+  };
+
+  // The first loads pay what the loader and the host keep once: Wine's
+  // loader keeps 4 KB after the first load of any DLL, glibc's the scope
+  // arrays of its first seven loads of the module, whose freeing it defers.
+  for (int i = 0; i < 2 * kTipos; ++i) ASSERT_EQ(ciclo(i % kTipos), "") << "warm-up " << i;
+  const long blocos = mm.BlocosVivos();
+  const Rastro antes = MedirRastro();
+  constexpr int kCiclos = 5000;
+  for (int i = 0; i < kCiclos; ++i) {
+    const std::string erro = ciclo(i % kTipos);
+    ASSERT_EQ(erro, "") << "cycle " << i;
+  }
+  const Rastro depois = MedirRastro();
+  EXPECT_EQ(depois.tls, antes.tls) << "TLS indexes kept";
+  EXPECT_EQ(depois.handle, antes.handle) << "handles kept";
+  EXPECT_EQ(depois.memoria, antes.memoria) << "bytes kept";
+  EXPECT_EQ(mm.BlocosVivos(), blocos);
+  EXPECT_EQ(mm.ReferenciasHeap(), 0);
+  EXPECT_FALSE(EstaCarregada(QVCONSULTA_MODULO));
 }
 
 // The monthly report with `virgulas` commas for its company list (each comma

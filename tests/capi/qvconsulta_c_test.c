@@ -128,6 +128,64 @@ static void Erros(void) {
   qvconsulta_liberar(NULL);
 }
 
+typedef int (*Funcao8)(const char*, size_t, char**, size_t*);
+typedef int (*Funcao16)(const uint16_t*, size_t, uint16_t**, size_t*);
+
+/* Whether `f` refuses `n` units of `texto` as a bad argument, with a NULL
+   result. */
+static int Recusa8(Funcao8 f, const char* texto, size_t n) {
+  char* r = (char*)1;
+  return f(texto, n, &r, NULL) == QVCONSULTA_ARGUMENTO_INVALIDO && r == NULL;
+}
+static int Recusa16(Funcao16 f, const uint16_t* texto, size_t n) {
+  uint16_t* r = (uint16_t*)1;
+  return f(texto, n, &r, NULL) == QVCONSULTA_ARGUMENTO_INVALIDO && r == NULL;
+}
+
+/* Lengths no buffer can have, with a buffer of two units: each call fails
+   before it reads anything. SIZE_MAX / 2 + 1 is 2^63 on 64-bit builds and
+   2^31 on 32-bit ones: the first length whose UTF-16 byte size wraps, and the
+   first UTF-8 length beyond PTRDIFF_MAX. From SIZE_MAX / 4 + 1 on, a UTF-16
+   length's byte size is beyond PTRDIFF_MAX. */
+static void Comprimentos(void) {
+  static const char texto[] = "{}";
+  static const uint16_t texto16[] = {'{', '}', 0};
+  static const struct {
+    size_t tamanho;
+    int so_utf16; /* a UTF-8 text of this many bytes could exist */
+  } casos[] = {
+      {SIZE_MAX, 0},           {SIZE_MAX / 2 + 1, 0},
+      {SIZE_MAX / 2 + 101, 0}, {SIZE_MAX / 2 + 1 + 100000000, 0},
+      {SIZE_MAX / 4 + 1, 1},
+  };
+  for (size_t i = 0; i < sizeof casos / sizeof *casos; ++i) {
+    const size_t n = casos[i].tamanho;
+    int recusado = Recusa16(qvconsulta_compor_utf16, texto16, n) &&
+                   Recusa16(qvconsulta_diagnosticar_utf16, texto16, n);
+    if (!casos[i].so_utf16) {
+      recusado = recusado && Recusa8(qvconsulta_compor_utf8, texto, n) &&
+                 Recusa8(qvconsulta_diagnosticar_utf8, texto, n);
+    }
+    if (!recusado) {
+      fprintf(stderr, "%s:%d: length %llu (case %u) was not refused\n", __FILE__, __LINE__,
+              (unsigned long long)n, (unsigned)i);
+      ++falhas;
+    }
+  }
+}
+
+/* UTF-16 code units at an odd address: refused as a bad argument, while the
+   same units in place are read. */
+static void Desalinhado(void) {
+  static uint16_t unidades[4] = {'{', '}', '{', '}'};
+  const uint16_t* impar = (const uint16_t*)((const unsigned char*)unidades + 1);
+  VERIFICAR(Recusa16(qvconsulta_compor_utf16, impar, 2));
+  VERIFICAR(Recusa16(qvconsulta_diagnosticar_utf16, impar, 2));
+  uint16_t* sql16 = NULL;
+  VERIFICAR(qvconsulta_compor_utf16(unidades, 2, &sql16, NULL) == QVCONSULTA_OK);
+  qvconsulta_liberar(sql16);
+}
+
 static void Mensagens(void) {
   const int estados[] = {QVCONSULTA_OK,
                          QVCONSULTA_ARGUMENTO_INVALIDO,
@@ -281,6 +339,8 @@ int main(void) {
   ComporMensal();
   TextoVazio();
   Erros();
+  Comprimentos();
+  Desalinhado();
   Mensagens();
   Versao();
   Diagnostico();

@@ -32,6 +32,9 @@ if(NOT _estado EQUAL 0)
 endif()
 executar(${CMAKE_COMMAND} --build ${_construcao} --parallel 4)
 executar(${CPACK} -G DEB --config ${_construcao}/CPackConfig.cmake -B ${SAIDA})
+if("${_saida}${_erro}" MATCHES "[^\n]*[Ww]arning[^\n]*")
+  string(APPEND _falhas "cpack warns: ${CMAKE_MATCH_0}\n")
+endif()
 
 # Libraries in the multiarch folder.
 executar(dpkg-architecture -qDEB_HOST_MULTIARCH)
@@ -99,6 +102,13 @@ if(NOT _nome STREQUAL "qvconsulta" OR NOT _nome_dev STREQUAL "qvconsulta-dev")
 endif()
 if(NOT _dependencias_dev STREQUAL "qvconsulta (= ${_versao})")
   string(APPEND _falhas "qvconsulta-dev depends on: ${_dependencias_dev}\n")
+endif()
+# The shlibs file: a package linking libqvconsulta_c.so.1 depends on this
+# version or a later one.
+string(REGEX MATCH "^[0-9]+" _maior "${VERSAO}")
+executar(dpkg-deb -I ${_execucao} shlibs)
+if(NOT _saida STREQUAL "libqvconsulta_c ${_maior} qvconsulta (>= ${_versao})\n")
+  string(APPEND _falhas "qvconsulta's shlibs file holds: ${_saida}\n")
 endif()
 campo(${_execucao} Maintainer _mantenedor)
 if(_mantenedor MATCHES "@localhost>$" OR NOT _mantenedor MATCHES "^[^<]+ <[^@>]+@[^@>]+\\.[a-z]+>$")

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "qvconsulta/Codificacao.h"
+
 namespace qvconsulta::detalhe {
 namespace {
 
@@ -44,6 +46,8 @@ struct Caso {
   std::string_view utf8;
 };
 
+// The public qvconsulta::ParaUtf8 and the tool's writer alike: an unpaired
+// surrogate takes the three bytes of its code point.
 constexpr Caso kCasos[] = {
     {u"a\u00E9\u20AC", "a\xC3\xA9\xE2\x82\xAC"},
     {u"\xD83D\xDE00", "\xF0\x9F\x98\x80"},
@@ -57,7 +61,7 @@ constexpr Caso kCasos[] = {
 TEST(EscritorUtf8, WritesTheTextAlikeHoweverItIsCutIntoPieces) {
   for (const Caso& c : kCasos) {
     SCOPED_TRACE(Bytes(c.utf8));
-    EXPECT_EQ(Bytes(ParaUtf8(c.texto)), Bytes(c.utf8));
+    EXPECT_EQ(Bytes(qvconsulta::ParaUtf8(c.texto)), Bytes(c.utf8));
     for (std::size_t i = 0; i <= c.texto.size(); ++i) {
       for (std::size_t j = i; j <= c.texto.size(); ++j) {
         SCOPED_TRACE(testing::Message() << "pieces end at " << i << " and " << j);

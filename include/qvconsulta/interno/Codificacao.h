@@ -15,6 +15,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "qvconsulta/Codificacao.h"
+
 namespace qvconsulta::detalhe {
 
 // Strict UTF-8 (no overlong forms, no encoded surrogates, nothing above
@@ -22,9 +24,9 @@ namespace qvconsulta::detalhe {
 // first byte that does not fit.
 std::optional<std::u16string> DeUtf8(std::string_view s, std::size_t& posicao);
 
-// UTF-16 to UTF-8; an unpaired surrogate is written as the three bytes of its
-// code point, so nothing is lost.
-std::string ParaUtf8(std::u16string_view s);
+// UTF-16 to UTF-8, the public qvconsulta::ParaUtf8: an unpaired surrogate is
+// written as the three bytes of its code point, so nothing is lost.
+using qvconsulta::ParaUtf8;
 
 // UTF-16 written as UTF-8 piece by piece, through a buffer of fixed size
 // that is handed to `destino` each time it fills. The bytes are those
