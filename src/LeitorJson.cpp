@@ -377,6 +377,7 @@ class ManipuladorRaiz {
       if (anotar_) {
         l_.desconhecidos.emplace_back(nome);
         l_.desconhecidos_em.push_back(nome_em_);
+        l_.desconhecidos_fim.push_back(nome_em_);
       }
     } else {
       ultimo_ = campo_;
@@ -439,10 +440,18 @@ class ManipuladorRaiz {
       l_.raiz = raiz;
       return nullptr;
     }
-    if (profundidade_ != 1 || campo_ < 0) return nullptr;
+    if (profundidade_ != 1) return nullptr;
+    if (campo_ < 0) {
+      // An unknown member's value; in a root array, an item.
+      if (anotar_ && l_.raiz == RaizParametros::Objeto) l_.desconhecidos_fim.back() = fim;
+      return nullptr;
+    }
     // A member given twice: the last one counts. The slot is set field by
     // field, keeping the storage of its own text.
     ValorJson& v = l_.membros[static_cast<std::size_t>(campo_)];
+    if (anotar_ && v.tipo != ValorJson::Tipo::Ausente) {
+      l_.repetidos.push_back({static_cast<std::size_t>(campo_), v.nome, v.fim});
+    }
     v.tipo = tipo;
     v.inteiro = 0;
     v.natural = 0;
@@ -483,15 +492,20 @@ class ManipuladorRaiz {
     }
     const std::size_t inicio = kIterativo ? fluxo_.Tell() : fluxo_.Tell() - 1;
     if (ValorJson* v = Atual(tipo, raiz, inicio, inicio)) aberto_ = v;
+    if (profundidade_ == 1) {
+      desconhecido_aberto_ = campo_ < 0 && anotar_ && l_.raiz == RaizParametros::Objeto;
+    }
     ++profundidade_;
     return true;
   }
   bool Fechar(char16_t fecho) {
     --profundidade_;
-    if (profundidade_ == 1 && aberto_ != nullptr) {
+    if (profundidade_ == 1 && (aberto_ != nullptr || desconhecido_aberto_)) {
       const std::size_t p = fluxo_.Tell();
-      aberto_->fim = !kIterativo && texto_[p - 1] == fecho ? p : p + 1;
+      const std::size_t fim = !kIterativo && texto_[p - 1] == fecho ? p : p + 1;
+      (aberto_ != nullptr ? aberto_->fim : l_.desconhecidos_fim.back()) = fim;
       aberto_ = nullptr;
+      desconhecido_aberto_ = false;
     }
     return true;
   }
@@ -505,7 +519,8 @@ class ManipuladorRaiz {
   std::size_t nome_em_ = 0;  // where the member's name of campo_ stands
   int ultimo_ = -1;
   ValorJson* aberto_ = nullptr;
-  std::uint32_t escapados_ = 0;  // by field: its member is a string with escapes
+  bool desconhecido_aberto_ = false;  // the value open at depth 1 is an unknown member's
+  std::uint32_t escapados_ = 0;       // by field: its member is a string with escapes
   bool fundo_ = false;
   std::u16string nome_;  // a name with escapes, decoded
   static_assert(kNumeroCampos <= 32, "a bit for each field");
