@@ -2,6 +2,7 @@
 #ifndef QVCONSULTA_TOOLS_EXPLICACAO_H_
 #define QVCONSULTA_TOOLS_EXPLICACAO_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,21 @@ std::string LinhaAchado(const Aviso& achado, std::string_view arquivo);
 // The mapping's stop as Explicar lists it, an error on one line; empty when
 // the mapping did not stop.
 std::string LinhaParada(const DiagnosticoParametros& diagnostico, std::string_view arquivo);
+
+// How many errors (the mapping's stop), warnings and notes the diagnosis holds.
+struct Contagens {
+  std::size_t erros = 0, avisos = 0, notas = 0;
+};
+Contagens Contar(const DiagnosticoParametros& diagnostico);
+
+// The mapping's outcome in a few words: "all 23 fields mapped", "STOPPED at
+// field 9 of 23, VendaDireta: it and the 14 fields after it keep their
+// defaults", ...
+std::u16string Desfecho(const DiagnosticoParametros& diagnostico);
+
+// A field's state as the list of fields names it: "mapped", "missing",
+// "STOP", "not read".
+std::string_view NomeEstado(EstadoCampo estado);
 
 }  // namespace qvconsulta::ferramenta
 
