@@ -306,13 +306,14 @@ class ManipuladorEscalar {
 // Collects the root object's members into the slots of their fields; nested
 // values are skipped by depth and kept only as "object" or "array". For the
 // recursive parser (kIterativo false) it stops the reading at
-// kProfundidadeRecursiva levels (Fundo()).
-template <bool kIterativo>
+// kProfundidadeRecursiva levels (Fundo()). With kAnotar it also keeps what
+// the diagnosis asks for: the unknown members, and the members a later one
+// replaced; without it, the composition's reading, that code is not there.
+template <bool kIterativo, bool kAnotar>
 class ManipuladorRaiz {
  public:
-  ManipuladorRaiz(std::u16string_view texto, bool anotar, LeituraJson& leitura,
-                  const FluxoTexto& fluxo)
-      : texto_(texto), anotar_(anotar), l_(leitura), fluxo_(fluxo) {}
+  ManipuladorRaiz(std::u16string_view texto, LeituraJson& leitura, const FluxoTexto& fluxo)
+      : texto_(texto), l_(leitura), fluxo_(fluxo) {}
 
   // Where each value starts: a literal and a number end where the stream
   // stands, a string or a bracket starts there or at the quote.
@@ -374,7 +375,7 @@ class ManipuladorRaiz {
     campo_ = IndiceCampo(nome);
     nome_em_ = fluxo_.Posicao(s) - 1;
     if (campo_ < 0) {
-      if (anotar_) {
+      if constexpr (kAnotar) {
         l_.desconhecidos.emplace_back(nome);
         l_.desconhecidos_em.push_back(nome_em_);
         l_.desconhecidos_fim.push_back(nome_em_);
@@ -443,13 +444,13 @@ class ManipuladorRaiz {
     if (profundidade_ != 1) return nullptr;
     if (campo_ < 0) {
       // An unknown member's value; in a root array, an item.
-      if (anotar_ && l_.raiz == RaizParametros::Objeto) l_.desconhecidos_fim.back() = fim;
+      if (kAnotar && l_.raiz == RaizParametros::Objeto) l_.desconhecidos_fim.back() = fim;
       return nullptr;
     }
     // A member given twice: the last one counts. The slot is set field by
     // field, keeping the storage of its own text.
     ValorJson& v = l_.membros[static_cast<std::size_t>(campo_)];
-    if (anotar_ && v.tipo != ValorJson::Tipo::Ausente) {
+    if (kAnotar && v.tipo != ValorJson::Tipo::Ausente) {
       l_.repetidos.push_back({static_cast<std::size_t>(campo_), v.nome, v.fim});
     }
     v.tipo = tipo;
@@ -492,15 +493,15 @@ class ManipuladorRaiz {
     }
     const std::size_t inicio = kIterativo ? fluxo_.Tell() : fluxo_.Tell() - 1;
     if (ValorJson* v = Atual(tipo, raiz, inicio, inicio)) aberto_ = v;
-    if (profundidade_ == 1) {
-      desconhecido_aberto_ = campo_ < 0 && anotar_ && l_.raiz == RaizParametros::Objeto;
+    if (kAnotar && profundidade_ == 1) {
+      desconhecido_aberto_ = campo_ < 0 && l_.raiz == RaizParametros::Objeto;
     }
     ++profundidade_;
     return true;
   }
   bool Fechar(char16_t fecho) {
     --profundidade_;
-    if (profundidade_ == 1 && (aberto_ != nullptr || desconhecido_aberto_)) {
+    if (profundidade_ == 1 && (aberto_ != nullptr || (kAnotar && desconhecido_aberto_))) {
       const std::size_t p = fluxo_.Tell();
       const std::size_t fim = !kIterativo && texto_[p - 1] == fecho ? p : p + 1;
       (aberto_ != nullptr ? aberto_->fim : l_.desconhecidos_fim.back()) = fim;
@@ -511,7 +512,6 @@ class ManipuladorRaiz {
   }
 
   std::u16string_view texto_;
-  bool anotar_;
   LeituraJson& l_;
   const FluxoTexto& fluxo_;
   std::size_t profundidade_ = 0;
@@ -529,12 +529,12 @@ class ManipuladorRaiz {
 // One reading with one of the parsers; false when the recursive one finds
 // the text nests too deep for it or in error (`leitura` then holds a part of
 // it).
-template <bool kIterativo>
-bool Ler(std::u16string_view texto, bool anotar_desconhecidos, LeituraJson& leitura) {
+template <bool kIterativo, bool kAnotar>
+bool Ler(std::u16string_view texto, LeituraJson& leitura) {
   AlocadorPilha alocador;
   Leitor leitor(&alocador);
   FluxoTexto fluxo(texto);
-  ManipuladorRaiz<kIterativo> raiz(texto, anotar_desconhecidos, leitura, fluxo);
+  ManipuladorRaiz<kIterativo, kAnotar> raiz(texto, leitura, fluxo);
   const rapidjson::ParseResult resultado =
       Analisar < kIterativo ? kModoIterativo : kModo > (leitor, fluxo, raiz);
   if (!kIterativo && (raiz.Fundo() || resultado.IsError())) return false;
@@ -552,15 +552,24 @@ bool Ler(std::u16string_view texto, bool anotar_desconhecidos, LeituraJson& leit
   return true;
 }
 
+template <bool kAnotar>
+void LerCom(std::u16string_view texto, LeituraJson& leitura) {
+  if (Ler<false, kAnotar>(texto, leitura)) return;
+  leitura = LeituraJson{};
+  Ler<true, kAnotar>(texto, leitura);
+}
+
 }  // namespace
 
 void LerJson(std::u16string_view texto, bool anotar_desconhecidos, LeituraJson& leitura) {
   // The reader counts a string's length in 32 bits: in a longer text it could
   // report a wrong one.
   if (texto.size() > std::numeric_limits<rapidjson::SizeType>::max()) throw ETextoLongo();
-  if (Ler<false>(texto, anotar_desconhecidos, leitura)) return;
-  leitura = LeituraJson{};
-  Ler<true>(texto, anotar_desconhecidos, leitura);
+  if (anotar_desconhecidos) {
+    LerCom<true>(texto, leitura);
+  } else {
+    LerCom<false>(texto, leitura);
+  }
 }
 
 ValorJson LerEscalar(std::u16string_view conteudo) {
