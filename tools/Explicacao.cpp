@@ -268,16 +268,21 @@ std::string LinhaAchado(const Aviso& a, std::string_view arquivo) {
 
 std::string LinhaParada(const DiagnosticoParametros& d, std::string_view arquivo) {
   if (!d.Parou()) return {};
-  const bool campo = d.motivo != MotivoParada::RaizNaoObjeto;
-  const std::optional<PosicaoTexto> onde =
-      campo ? d.campos[d.campos_mapeados].posicao : std::optional<PosicaoTexto>(PosicaoTexto{});
-  std::string s = Lugar(arquivo, onde) + "error: ";
-  if (campo) {
-    const std::size_t i = d.campos_mapeados;
-    s += "the mapping stopped at field " + Num(i + 1) + " of " + Num(kNumeroCampos) + ", " +
-         ParaUtf8(d.campos[i].nome) + ": ";
-  }
-  return s + ParaUtf8(d.parada) + " [" + ParaUtf8(NomeMotivo(d.motivo)) + "]\n";
+  return Lugar(arquivo, PosicaoParada(d)) + "error: " + ParaUtf8(MensagemParada(d)) + " [" +
+         ParaUtf8(NomeMotivo(d.motivo)) + "]\n";
+}
+
+std::u16string MensagemParada(const DiagnosticoParametros& d) {
+  if (!d.Parou() || d.motivo == MotivoParada::RaizNaoObjeto) return d.parada;
+  const std::size_t i = d.campos_mapeados;
+  return u"the mapping stopped at field " + detalhe::Decimal(i + 1) + u" of " +
+         detalhe::Decimal(kNumeroCampos) + u", " + std::u16string(d.campos[i].nome) + u": " +
+         d.parada;
+}
+
+std::optional<PosicaoTexto> PosicaoParada(const DiagnosticoParametros& d) {
+  if (d.motivo == MotivoParada::RaizNaoObjeto) return PosicaoTexto{};
+  return d.campos[d.campos_mapeados].posicao;
 }
 
 }  // namespace qvconsulta::ferramenta

@@ -3,6 +3,7 @@
 #define QVCONSULTA_TOOLS_EXPLICACAO_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,13 @@ std::string LinhaAchado(const Aviso& achado, std::string_view arquivo);
 // The mapping's stop as Explicar lists it, an error on one line; empty when
 // the mapping did not stop.
 std::string LinhaParada(const DiagnosticoParametros& diagnostico, std::string_view arquivo);
+
+// The stop's sentence: "the mapping stopped at field 9 of 23, VendaDireta:
+// VendaDireta is ...", or the reason alone when the text is no object.
+// Where it points: the member of the field it stopped at (none without one),
+// or the text's start when the text is no object. Only when it stopped.
+std::u16string MensagemParada(const DiagnosticoParametros& diagnostico);
+std::optional<PosicaoTexto> PosicaoParada(const DiagnosticoParametros& diagnostico);
 
 // How many errors (the mapping's stop), warnings and notes the diagnosis holds.
 struct Contagens {

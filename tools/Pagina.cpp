@@ -91,14 +91,14 @@ struct Marca {
   std::u16string titulo;
 };
 
-class Pagina_ {
+// Writes the page, part after part, into one text.
+class Montagem {
  public:
-  Pagina_(std::u16string_view texto, const DiagnosticoParametros& d, std::string_view arquivo)
+  Montagem(std::u16string_view texto, const DiagnosticoParametros& d, std::string_view arquivo)
       : texto_(texto),
         d_(d),
         arquivo_(NomeArquivo(arquivo)),
-        consulta_{ComporConsulta(d.parametros), d.proveniencias},
-        formatada_(Formatar(consulta_.sql, d.proveniencias)) {
+        formatada_(Formatar(ComporConsulta(d.parametros), d.proveniencias)) {
     VisitarCampos(d.parametros, [this](std::u16string_view, const auto& v) {
       detalhe::AnexarValorJson(valores_.emplace_back(), v);
     });
@@ -163,7 +163,9 @@ class Pagina_ {
     o_ += u'"';
   }
 
-  std::u16string IdMembro(std::u16string_view campo) const { return u"m-" + std::u16string(campo); }
+  static std::u16string IdMembro(std::u16string_view campo) {
+    return u"m-" + std::u16string(campo);
+  }
   static std::u16string IdTrecho(std::size_t k) { return u"s" + Decimal(k); }
   static std::u16string IdRamo(Ramo r) { return u"b-" + std::u16string(NomeRamo(r)); }
 
@@ -291,15 +293,9 @@ class Pagina_ {
     o_ += u"<ol class=\"achados\">\n";
     if (d_.Parou()) {
       const bool campo = d_.motivo != MotivoParada::RaizNaoObjeto;
-      const CampoDiagnostico* c = campo ? &d_.campos[d_.campos_mapeados] : nullptr;
-      std::u16string mensagem;
-      if (campo) {
-        mensagem = u"the mapping stopped at field " + Decimal(d_.campos_mapeados + 1) + u" of " +
-                   Decimal(kNumeroCampos) + u", " + std::u16string(c->nome) + u": ";
-      }
-      mensagem += d_.parada;
-      Achado(u"erro", u"error", campo ? c->posicao : std::optional<PosicaoTexto>(PosicaoTexto{}),
-             campo ? c->nome : std::u16string_view(), mensagem, NomeMotivo(d_.motivo), {});
+      Achado(u"erro", u"error", PosicaoParada(d_),
+             campo ? d_.campos[d_.campos_mapeados].nome : std::u16string_view(), MensagemParada(d_),
+             NomeMotivo(d_.motivo), {});
     }
     for (const Aviso& a : d_.avisos) {
       const bool aviso = a.gravidade == Gravidade::Aviso;
@@ -537,7 +533,6 @@ class Pagina_ {
   std::u16string_view texto_;
   const DiagnosticoParametros& d_;
   std::u16string arquivo_;
-  ConsultaRastreada consulta_;
   ConsultaFormatada formatada_;
   std::vector<std::u16string> valores_, padroes_;  // each field's value in JSON, and its default's
   std::vector<Ramo> ramos_;                        // the query's branches, in order
@@ -549,7 +544,7 @@ class Pagina_ {
 
 std::u16string Pagina(std::u16string_view texto, const DiagnosticoParametros& diagnostico,
                       std::string_view arquivo) {
-  return Pagina_(texto, diagnostico, arquivo).Escrever();
+  return Montagem(texto, diagnostico, arquivo).Escrever();
 }
 
 }  // namespace qvconsulta::ferramenta
