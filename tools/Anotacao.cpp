@@ -81,27 +81,32 @@ bool SaidaEmTerminal() {
 #endif
 }
 
-std::u16string Visivel(std::u16string_view s) {
-  std::u16string out;
-  out.reserve(s.size());
+void Visivel(std::u16string_view s, const DestinoFormatacao& destino) {
+  // The runs of ordinary text go out as they stand, each escape on its own.
+  std::size_t desde = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char16_t c = s[i];
     if (EhAlta(c) && i + 1 < s.size() && EhBaixa(s[i + 1])) {
-      out += c;
-      out += s[++i];
+      ++i;
       continue;
     }
     const bool controle = (c < 0x20 && c != u'\n' && c != u'\t') || (c >= 0x7F && c <= 0x9F);
-    if (!controle && !EhAlta(c) && !EhBaixa(c)) {
-      out += c;
-      continue;
-    }
+    if (!controle && !EhAlta(c) && !EhBaixa(c)) continue;
     static constexpr char16_t kHex[] = u"0123456789abcdef";
-    out += u"\\u";
-    for (int deslocamento = 12; deslocamento >= 0; deslocamento -= 4) {
-      out += kHex[(c >> deslocamento) & 0xF];
-    }
+    const char16_t escape[] = {
+        u'\\',        u'u', kHex[(c >> 12) & 0xF], kHex[(c >> 8) & 0xF], kHex[(c >> 4) & 0xF],
+        kHex[c & 0xF]};
+    if (i > desde) destino(s.substr(desde, i - desde));
+    destino(std::u16string_view(escape, std::size(escape)));
+    desde = i + 1;
   }
+  if (s.size() > desde) destino(s.substr(desde));
+}
+
+std::u16string Visivel(std::u16string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  Visivel(s, [&out](std::u16string_view p) { out += p; });
   return out;
 }
 
@@ -126,7 +131,7 @@ std::vector<std::u16string_view> CamposLidos(std::span<const Proveniencia> prove
   return campos;
 }
 
-std::u16string Anotar(const ConsultaRastreada& consulta, bool cor) {
+void Anotar(const ConsultaRastreada& consulta, bool cor, const DestinoFormatacao& destino) {
   const ConsultaFormatada f = Formatar(consulta.sql, consulta.proveniencias);
   std::vector<Ramo> ramos;
   for (const Proveniencia& p : consulta.proveniencias) {
@@ -136,51 +141,57 @@ std::u16string Anotar(const ConsultaRastreada& consulta, bool cor) {
     return cor ? u"\x1b[" + Ascii(codigo) + u"m" : std::u16string();
   };
   const auto cabeca = [&](const std::u16string& linha) {
-    return sgr("1;36") + linha + sgr("") + u'\n';
+    destino(sgr("1;36") + linha + sgr("") + u'\n');
   };
   const std::u16string de = u" of " + detalhe::Decimal(ramos.size());
+  const std::u16string_view texto = f.texto;
+  const auto trecho = [&](std::size_t inicio, std::size_t fim) {
+    Visivel(texto.substr(inicio, fim - inicio), destino);
+  };
 
-  std::u16string out;
-  out.reserve(f.texto.size() + f.texto.size() / 4);
   std::size_t pos = 0;
   std::optional<Ramo> atual;
   for (std::size_t k = 0; k < consulta.proveniencias.size(); ++k) {
     const Proveniencia& p = consulta.proveniencias[k];
     const Intervalo& t = f.trechos[k];
-    out += Visivel(std::u16string_view(f.texto).substr(pos, t.inicio - pos));
+    trecho(pos, t.inicio);
     if (p.ramo && p.ramo != atual) {
       atual = p.ramo;
       const DescritorRamo& r = Descritor(*p.ramo);
       const auto n =
           static_cast<std::size_t>(std::find(ramos.begin(), ramos.end(), *p.ramo) - ramos.begin());
       const std::vector<std::u16string_view> lidos = CamposLidos(consulta.proveniencias, *p.ramo);
-      if (!out.empty() && out.back() != u'\n') out += u'\n';
-      out +=
-          cabeca(u"-- " + std::u16string(r.rotina) + u": branch " + detalhe::Decimal(n + 1) + de +
-                 u", ORIGEM '" + r.origem + u"', " + std::u16string(r.descricao) +
-                 (r.campo.empty() ? u", always in the query"
-                                  : u", in the query as " + std::u16string(r.campo) + u" is true") +
-                 (lidos.empty() ? u"; reads no field" : u"; reads " + Lista(lidos)));
+      // A branch starts a line of the layout; the head takes the line before it.
+      if (t.inicio > 0 && texto[t.inicio - 1] != u'\n') destino(u"\n");
+      cabeca(u"-- " + std::u16string(r.rotina) + u": branch " + detalhe::Decimal(n + 1) + de +
+             u", ORIGEM '" + r.origem + u"', " + std::u16string(r.descricao) +
+             (r.campo.empty() ? u", always in the query"
+                              : u", in the query as " + std::u16string(r.campo) + u" is true") +
+             (lidos.empty() ? u"; reads no field" : u"; reads " + Lista(lidos)));
     }
-    const std::u16string texto =
-        Visivel(std::u16string_view(f.texto).substr(t.inicio, t.fim - t.inicio));
     if (p.campo.empty()) {
-      out += texto;
+      trecho(t.inicio, t.fim);
     } else {
-      const std::string_view c = CorCampo(p.campo);
-      out += sgr(std::string("1;") + std::string(c)) + u"\u00AB" + std::u16string(p.campo) + u":" +
-             sgr("22") + u" " + texto + sgr("1") + u"\u00BB" + sgr("");
+      destino(sgr(std::string("1;") + std::string(CorCampo(p.campo))) + u"\u00AB" +
+              std::u16string(p.campo) + u":" + sgr("22") + u" ");
+      trecho(t.inicio, t.fim);
+      destino(sgr("1") + u"\u00BB" + sgr(""));
     }
     pos = t.fim;
   }
-  out += Visivel(std::u16string_view(f.texto).substr(pos));
-  out += u'\n';
+  trecho(pos, texto.size());
+  destino(u"\n");
   for (const DescritorRamo& r : kRamos) {
     if (std::find(ramos.begin(), ramos.end(), r.ramo) != ramos.end()) continue;
-    out += cabeca(u"-- " + std::u16string(r.rotina) + u": not in the query, as " +
-                  std::u16string(r.campo) + u" is false (" + std::u16string(r.descricao) +
-                  u", ORIGEM '" + r.origem + u"')");
+    cabeca(u"-- " + std::u16string(r.rotina) + u": not in the query, as " +
+           std::u16string(r.campo) + u" is false (" + std::u16string(r.descricao) + u", ORIGEM '" +
+           r.origem + u"')");
   }
+}
+
+std::u16string Anotar(const ConsultaRastreada& consulta, bool cor) {
+  std::u16string out;
+  Anotar(consulta, cor, [&out](std::u16string_view p) { out += p; });
   return out;
 }
 

@@ -34,7 +34,9 @@ bool SaidaEmTerminal();
 // `s` for a person's screen: every control character but the line feed and
 // the tab (C0, DEL, C1), and every unpaired surrogate, written \uXXXX, so
 // that nothing of the query reaches a terminal or a page as anything but
-// text.
+// text. Handed to `destino` in pieces, the runs between escapes as views of
+// `s`, or as one text.
+void Visivel(std::u16string_view s, const DestinoFormatacao& destino);
 std::u16string Visivel(std::u16string_view s);
 
 // The query laid out (FormatarConsulta) and where each span of its
@@ -54,8 +56,11 @@ std::vector<std::u16string_view> CamposLidos(std::span<const Proveniencia> prove
 // comment line with its routine, its place, its ORIGEM letter, why the
 // query holds it and the fields it reads; each span with a field marked
 // «Field: value»; after it, a comment line for each branch the query leaves
-// out. With `cor`, the same text with SGR colours: the heads bold, each
-// field's marks in a colour of its own. Ends with a line feed.
+// out. With `cor`, the same text with SGR colours: the heads bold cyan,
+// each field's marks in a colour of its own. Ends with a line feed. Handed
+// to `destino` piece by piece (the layout is held, the annotated text is
+// not), or as one text.
+void Anotar(const ConsultaRastreada& consulta, bool cor, const DestinoFormatacao& destino);
 std::u16string Anotar(const ConsultaRastreada& consulta, bool cor);
 
 }  // namespace qvconsulta::ferramenta

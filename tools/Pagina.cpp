@@ -22,30 +22,6 @@ namespace {
 
 using detalhe::Decimal;
 
-// `s` as HTML text or attribute value: Visivel first, then the five
-// characters HTML gives a meaning. With `crlf`, a carriage return before a
-// line feed is dropped (the parameter text's lines as an editor shows them).
-void Escapar(std::u16string& out, std::u16string_view s, bool crlf = false) {
-  if (crlf) {
-    std::u16string sem_cr;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-      if (s[i] != u'\r' || i + 1 == s.size() || s[i + 1] != u'\n') sem_cr += s[i];
-    }
-    Escapar(out, sem_cr);
-    return;
-  }
-  for (const char16_t c : Visivel(s)) {
-    switch (c) {
-      case u'&': out += u"&amp;"; break;
-      case u'<': out += u"&lt;"; break;
-      case u'>': out += u"&gt;"; break;
-      case u'"': out += u"&quot;"; break;
-      case u'\'': out += u"&#39;"; break;
-      default: out += c;
-    }
-  }
-}
-
 std::size_t IndiceCampo(std::u16string_view campo) {
   return static_cast<std::size_t>(std::find(kNomesCampos.begin(), kNomesCampos.end(), campo) -
                                   kNomesCampos.begin());
@@ -94,8 +70,10 @@ struct Marca {
 // Writes the page, part after part, into one text.
 class Montagem {
  public:
-  Montagem(std::u16string_view texto, const DiagnosticoParametros& d, std::string_view arquivo)
-      : texto_(texto),
+  Montagem(std::u16string_view texto, const DiagnosticoParametros& d, std::string_view arquivo,
+           const DestinoFormatacao& destino)
+      : destino_(destino),
+        texto_(texto),
         d_(d),
         arquivo_(NomeArquivo(arquivo)),
         formatada_(Formatar(ComporConsulta(d.parametros), d.proveniencias)) {
@@ -111,7 +89,7 @@ class Montagem {
     Marcar();
   }
 
-  std::u16string Escrever() {
+  void Escrever() {
     const Contagens n = Contar(d_);
     o_ += u"<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
     o_ +=
@@ -147,11 +125,44 @@ class Montagem {
           u"differ from the text the host receives.</footer>\n<script>";
     o_ += recursos::kScript;
     o_ += u"</script>\n</body>\n</html>\n";
-    return std::move(o_);
+    Esvaziar();
   }
 
  private:
-  void Texto(std::u16string_view s, bool crlf = false) { Escapar(o_, s, crlf); }
+  // The page goes out whenever this much of it is waiting.
+  static constexpr std::size_t kBloco = std::size_t{1} << 15;
+
+  void Esvaziar() {
+    destino_(o_);
+    o_.clear();
+  }
+
+  // `s` as HTML text or attribute value: Visivel first, then the five
+  // characters HTML gives a meaning. With `crlf`, a carriage return before a
+  // line feed is dropped (the parameter text's lines as an editor shows them).
+  void Texto(std::u16string_view s, bool crlf = false) {
+    if (crlf && s.find(u"\r\n") != std::u16string_view::npos) {
+      std::u16string sem_cr;
+      for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != u'\r' || i + 1 == s.size() || s[i + 1] != u'\n') sem_cr += s[i];
+      }
+      Texto(sem_cr);
+      return;
+    }
+    Visivel(s, [this](std::u16string_view parte) {
+      for (const char16_t c : parte) {
+        switch (c) {
+          case u'&': o_ += u"&amp;"; break;
+          case u'<': o_ += u"&lt;"; break;
+          case u'>': o_ += u"&gt;"; break;
+          case u'"': o_ += u"&quot;"; break;
+          case u'\'': o_ += u"&#39;"; break;
+          default: o_ += c;
+        }
+        if (o_.size() >= kBloco) Esvaziar();
+      }
+    });
+  }
 
   // An attribute, written only when it has a value.
   void Atributo(std::u16string_view nome, std::u16string_view valor) {
@@ -530,6 +541,7 @@ class Montagem {
     o_ += u"</pre></div>\n</section>\n";
   }
 
+  const DestinoFormatacao& destino_;
   std::u16string_view texto_;
   const DiagnosticoParametros& d_;
   std::u16string arquivo_;
@@ -542,9 +554,16 @@ class Montagem {
 
 }  // namespace
 
+void Pagina(std::u16string_view texto, const DiagnosticoParametros& diagnostico,
+            std::string_view arquivo, const DestinoFormatacao& destino) {
+  Montagem(texto, diagnostico, arquivo, destino).Escrever();
+}
+
 std::u16string Pagina(std::u16string_view texto, const DiagnosticoParametros& diagnostico,
                       std::string_view arquivo) {
-  return Montagem(texto, diagnostico, arquivo).Escrever();
+  std::u16string pagina;
+  Pagina(texto, diagnostico, arquivo, [&pagina](std::u16string_view p) { pagina += p; });
+  return pagina;
 }
 
 }  // namespace qvconsulta::ferramenta

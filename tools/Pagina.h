@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "qvconsulta/Diagnostico.h"
+#include "qvconsulta/Formatacao.h"
 
 namespace qvconsulta::ferramenta {
 
@@ -30,6 +31,10 @@ namespace qvconsulta::ferramenta {
 // Pointing at a field's row, member, span or finding lights up the others;
 // without its script the page reads the same, and its links go to the
 // members and spans. Everything from the text and the query is escaped.
+// Handed to `destino` in pieces of some tens of thousands of code units (the
+// laid-out query is held, the page is not), or as one text.
+void Pagina(std::u16string_view texto, const DiagnosticoParametros& diagnostico,
+            std::string_view arquivo, const DestinoFormatacao& destino);
 std::u16string Pagina(std::u16string_view texto, const DiagnosticoParametros& diagnostico,
                       std::string_view arquivo);
 

@@ -268,7 +268,7 @@ int Executar(int argc, char** argv) {
       saida.Escrever(qvconsulta::DiagnosticoEmJson(d));
       saida.EscreverUtf8("\n");
     } else if (op.explain && op.html) {
-      saida.Escrever(fe::Pagina(*texto, d, op.arquivo));
+      fe::Pagina(*texto, d, op.arquivo, [&saida](std::u16string_view s) { saida.Escrever(s); });
     } else if (op.explain) {
       saida.EscreverUtf8(fe::Explicar(d, op.arquivo));
     }
@@ -284,7 +284,9 @@ int Executar(int argc, char** argv) {
     if (op.annotate) {
       const bool cor = fe::Colorir(op.color.value_or(fe::QuandoColorir::Auto),
                                    fe::SaidaEmTerminal(), std::getenv("NO_COLOR"));
-      saida.Escrever(fe::Anotar(qvconsulta::ConsultaComProveniencia(*texto), cor));
+      const qvconsulta::ConsultaRastreada consulta = qvconsulta::ConsultaComProveniencia(*texto);
+      texto.reset();
+      fe::Anotar(consulta, cor, [&saida](std::u16string_view s) { saida.Escrever(s); });
       FecharSaida(saida);
       return Concluir(estrito, aviso);
     }
