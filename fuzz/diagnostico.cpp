@@ -7,7 +7,13 @@
 //  - the tool's explanation is UTF-8, but for unpaired surrogates, which it
 //    writes as the three bytes of their code point (never a pair so written);
 //  - the readable layout of the composed query differs from it only in
-//    blanks, by the rule of ConferirFormatacao.h.
+//    blanks, by the rule of ConferirFormatacao.h, and each span of the
+//    query's provenance stands in the layout on its own non-blank code
+//    units, with only blanks between two;
+//  - each member's extent starts where its name does and ends with its
+//    value as written, the members a later one replaced before it;
+//  - the annotated query and the page hold no control character but line
+//    feeds and tabs, and no unpaired surrogate.
 #include "qvconsulta/Diagnostico.h"
 
 #include <cstddef>
@@ -15,10 +21,13 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
+#include "Anotacao.h"
 #include "Apoio.h"
 #include "ConferirFormatacao.h"
 #include "Explicacao.h"
+#include "Pagina.h"
 #include "qvconsulta/Formatacao.h"
 #include "qvconsulta/interno/ValoresJson.h"
 #include "qvconsulta/uClassesCompartilhadas.h"
@@ -193,6 +202,56 @@ QVC_SEM_COBERTURA void ConferirUtf8(std::string_view s) {
   }
 }
 
+std::u16string SemBrancos(std::u16string_view s) {
+  std::u16string r;
+  for (const char16_t c : s) {
+    if (!qvconsulta::fuzz::leiaute::Branco(c)) r += c;
+  }
+  return r;
+}
+
+QVC_SEM_COBERTURA void ConferirTrechos(const std::u16string& sql, const std::u16string& formatado,
+                                       const DiagnosticoParametros& d) {
+  std::vector<qvconsulta::Intervalo> partes;
+  for (const qvconsulta::Proveniencia& p : d.proveniencias) partes.push_back({p.inicio, p.fim});
+  const std::vector<qvconsulta::Intervalo> r =
+      qvconsulta::IntervalosNaFormatacao(sql, formatado, partes);
+  QVC_VERIFICAR(r.size() == partes.size());
+  std::size_t fim = 0;
+  for (std::size_t k = 0; k < r.size(); ++k) {
+    QVC_VERIFICAR(r[k].inicio >= fim && r[k].fim >= r[k].inicio && r[k].fim <= formatado.size());
+    const std::u16string_view f(formatado);
+    QVC_VERIFICAR(SemBrancos(f.substr(fim, r[k].inicio - fim)).empty());
+    QVC_VERIFICAR(SemBrancos(f.substr(r[k].inicio, r[k].fim - r[k].inicio)) ==
+                  SemBrancos(std::u16string_view(sql).substr(partes[k].inicio,
+                                                             partes[k].fim - partes[k].inicio)));
+    fim = r[k].fim;
+  }
+  QVC_VERIFICAR(SemBrancos(std::u16string_view(formatado).substr(fim)).empty());
+}
+
+QVC_SEM_COBERTURA void ConferirMembros(std::u16string_view texto, const DiagnosticoParametros& d) {
+  for (const qvconsulta::CampoDiagnostico& c : d.campos) {
+    if (!c.posicao) {
+      QVC_VERIFICAR(c.membro == qvconsulta::Intervalo{} && c.repetidos.empty());
+      continue;
+    }
+    QVC_VERIFICAR(c.membro.inicio == c.posicao->deslocamento && texto[c.membro.inicio] == u'"');
+    QVC_VERIFICAR(c.membro.fim <= texto.size() &&
+                  texto.substr(c.membro.inicio, c.membro.fim - c.membro.inicio).ends_with(c.texto));
+    std::size_t antes = 0;
+    for (const qvconsulta::Intervalo& r : c.repetidos) {
+      QVC_VERIFICAR(r.inicio >= antes && r.fim > r.inicio && texto[r.inicio] == u'"');
+      antes = r.fim;
+    }
+    QVC_VERIFICAR(antes <= c.membro.inicio);
+  }
+  for (const qvconsulta::MembroDesconhecido& m : d.desconhecidos) {
+    QVC_VERIFICAR(m.membro.inicio == m.posicao.deslocamento && texto[m.membro.inicio] == u'"');
+    QVC_VERIFICAR(m.membro.fim > m.membro.inicio && m.membro.fim <= texto.size());
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
@@ -202,7 +261,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     ConferirJson(d);
     ConferirUtf8(qvconsulta::ferramenta::Explicar(d, "-"));
     const std::u16string sql = qvconsulta::ComporConsulta(d.parametros);
-    qvconsulta::fuzz::ConferirFormatacao(sql, qvconsulta::FormatarConsulta(sql));
+    const std::u16string formatado = qvconsulta::FormatarConsulta(sql);
+    qvconsulta::fuzz::ConferirFormatacao(sql, formatado);
+    ConferirTrechos(sql, formatado, d);
+    ConferirMembros(texto, d);
+    namespace fe = qvconsulta::ferramenta;
+    const std::u16string anotado = fe::Anotar({sql, d.proveniencias}, false);
+    QVC_VERIFICAR(fe::Visivel(anotado) == anotado);
+    const std::u16string pagina = fe::Pagina(texto, d, "-");
+    QVC_VERIFICAR(fe::Visivel(pagina) == pagina);
   }
   QVC_VERIFICAR(qvconsulta::detalhe::ValoresJsonVivos() == 0);
   return 0;

@@ -151,7 +151,7 @@ std::size_t Distancia(std::u16string_view a, std::u16string_view b, std::size_t 
 // costs the same few steps whatever its length.
 MembroDesconhecido Desconhecido(std::u16string_view nome, std::vector<std::size_t>& linha) {
   constexpr std::size_t kEdicoesMaximas = 2;
-  MembroDesconhecido m{std::u16string(nome), {}, false, {}};
+  MembroDesconhecido m{std::u16string(nome), {}, false, {}, {}};
   std::size_t melhor = kEdicoesMaximas + 1;
   for (std::u16string_view campo : kNomesCampos) {
     if (IguaisSemCaixa(nome, campo)) {
@@ -316,6 +316,7 @@ DiagnosticoParametros DiagnosticarParametros(std::u16string_view texto) {
     if (c.tipo != TipoMembro::Ausente) {
       c.texto = texto.substr(v.inicio, v.fim - v.inicio);
       c.posicao = posicoes[1 + i];
+      c.membro = {v.nome, v.fim};
     }
     if (d.raiz != RaizParametros::Objeto || i > d.campos_mapeados) {
       c.estado = EstadoCampo::NaoLido;
@@ -330,6 +331,10 @@ DiagnosticoParametros DiagnosticarParametros(std::u16string_view texto) {
   for (std::size_t k = 0; k < l.desconhecidos.size(); ++k) {
     d.desconhecidos.push_back(Desconhecido(l.desconhecidos[k], linha));
     d.desconhecidos.back().posicao = posicoes[1 + kNumeroCampos + k];
+    d.desconhecidos.back().membro = {l.desconhecidos_em[k], l.desconhecidos_fim[k]};
+  }
+  for (const detalhe::LeituraJson::Repetido& r : l.repetidos) {
+    d.campos[r.campo].repetidos.push_back({r.nome, r.fim});
   }
   if (d.Parou()) {
     d.parada = Parada(d);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace qvconsulta {
@@ -316,6 +317,34 @@ std::u16string FormatarConsulta(std::u16string_view sql) {
   saida.reserve(sql.size());
   FormatarConsulta(sql, [&saida](std::u16string_view s) { saida.append(s); });
   return saida;
+}
+
+std::vector<Intervalo> IntervalosNaFormatacao(std::u16string_view sql,
+                                              std::u16string_view formatado,
+                                              std::span<const Intervalo> partes) {
+  std::vector<Intervalo> r;
+  r.reserve(partes.size());
+  // One sweep of both texts: `i` in sql and `j` in the layout stand past the
+  // same non-blank code units, the last of which ends at `apos` in the layout.
+  std::size_t i = 0, j = 0, apos = 0;
+  const auto ate = [&](std::size_t fim, std::optional<std::size_t>* primeiro) {
+    for (; i < fim && i < sql.size(); ++i) {
+      if (EhBrancoSql(sql[i])) continue;
+      while (j < formatado.size() && EhBrancoSql(formatado[j])) ++j;
+      if (j == formatado.size() || formatado[j] != sql[i]) {
+        throw std::invalid_argument("the text is no layout of the query");
+      }
+      if (primeiro != nullptr && !*primeiro) *primeiro = j;
+      apos = ++j;
+    }
+  };
+  for (const Intervalo& p : partes) {
+    ate(p.inicio, nullptr);
+    std::optional<std::size_t> primeiro;
+    ate(p.fim, &primeiro);
+    r.push_back({primeiro.value_or(apos), apos});
+  }
+  return r;
 }
 
 }  // namespace qvconsulta

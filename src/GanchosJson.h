@@ -59,8 +59,8 @@ inline unsigned qvconsulta::detalhe::Leitor::ParseHex4(qvconsulta::detalhe::Flux
   return 0xFFFD;
 }
 
-// For the three handlers the reader is given (the root object's, with each
-// parser, and a string's content read again): the reader's own ParseNumber
+// For the handlers the reader is given (the root object's, with each parser,
+// and a string's content read again): the reader's own ParseNumber
 // through NumeroLido, which hands on a number the reader holds no value for
 // by its text; and where the reader gives up on a number as too large for a
 // double, LerNumeroExtenso reads it to its end and hands it on the same way.
@@ -80,9 +80,19 @@ inline unsigned qvconsulta::detalhe::Leitor::ParseHex4(qvconsulta::detalhe::Flux
     }                                                                                             \
   }
 // NOLINTEND(bugprone-macro-parentheses)
-QVCONSULTA_LER_NUMERO(qvconsulta::detalhe::kModo, qvconsulta::detalhe::ManipuladorRaiz<false>)
+// The root object's handlers by name, each parser with and without the
+// diagnosis' notes: a macro argument takes no comma.
+namespace qvconsulta::detalhe {
+using RaizRecursiva = ManipuladorRaiz<false, false>;
+using RaizRecursivaAnotada = ManipuladorRaiz<false, true>;
+using RaizIterativa = ManipuladorRaiz<true, false>;
+using RaizIterativaAnotada = ManipuladorRaiz<true, true>;
+}  // namespace qvconsulta::detalhe
+QVCONSULTA_LER_NUMERO(qvconsulta::detalhe::kModo, qvconsulta::detalhe::RaizRecursiva)
+QVCONSULTA_LER_NUMERO(qvconsulta::detalhe::kModo, qvconsulta::detalhe::RaizRecursivaAnotada)
+QVCONSULTA_LER_NUMERO(qvconsulta::detalhe::kModoIterativo, qvconsulta::detalhe::RaizIterativa)
 QVCONSULTA_LER_NUMERO(qvconsulta::detalhe::kModoIterativo,
-                      qvconsulta::detalhe::ManipuladorRaiz<true>)
+                      qvconsulta::detalhe::RaizIterativaAnotada)
 QVCONSULTA_LER_NUMERO(qvconsulta::detalhe::kModo, qvconsulta::detalhe::ManipuladorEscalar)
 #undef QVCONSULTA_LER_NUMERO
 

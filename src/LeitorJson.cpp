@@ -339,13 +339,14 @@ class ManipuladorEscalar {
 // Collects the root object's members into the slots of their fields; nested
 // values are skipped by depth and kept only as "object" or "array". For the
 // recursive parser (kIterativo false) it stops the reading at
-// kProfundidadeRecursiva levels (Fundo()).
-template <bool kIterativo>
+// kProfundidadeRecursiva levels (Fundo()). With kAnotar it also keeps what
+// the diagnosis asks for: the unknown members, and the members a later one
+// replaced; without it, the composition's reading, that code is not there.
+template <bool kIterativo, bool kAnotar>
 class ManipuladorRaiz {
  public:
-  ManipuladorRaiz(std::u16string_view texto, bool anotar, LeituraJson& leitura,
-                  const FluxoTexto& fluxo)
-      : texto_(texto), anotar_(anotar), l_(leitura), fluxo_(fluxo) {}
+  ManipuladorRaiz(std::u16string_view texto, LeituraJson& leitura, const FluxoTexto& fluxo)
+      : texto_(texto), l_(leitura), fluxo_(fluxo) {}
 
   // Where each value starts: a literal and a number end where the stream
   // stands, a string or a bracket starts there or at the quote.
@@ -407,9 +408,10 @@ class ManipuladorRaiz {
     campo_ = IndiceCampo(nome);
     nome_em_ = fluxo_.Posicao(s) - 1;
     if (campo_ < 0) {
-      if (anotar_) {
+      if constexpr (kAnotar) {
         l_.desconhecidos.emplace_back(nome);
         l_.desconhecidos_em.push_back(nome_em_);
+        l_.desconhecidos_fim.push_back(nome_em_);
       }
     } else {
       ultimo_ = campo_;
@@ -472,10 +474,18 @@ class ManipuladorRaiz {
       l_.raiz = raiz;
       return nullptr;
     }
-    if (profundidade_ != 1 || campo_ < 0) return nullptr;
+    if (profundidade_ != 1) return nullptr;
+    if (campo_ < 0) {
+      // An unknown member's value; in a root array, an item.
+      if (kAnotar && l_.raiz == RaizParametros::Objeto) l_.desconhecidos_fim.back() = fim;
+      return nullptr;
+    }
     // A member given twice: the last one counts. The slot is set field by
     // field, keeping the storage of its own text.
     ValorJson& v = l_.membros[static_cast<std::size_t>(campo_)];
+    if (kAnotar && v.tipo != ValorJson::Tipo::Ausente) {
+      l_.repetidos.push_back({static_cast<std::size_t>(campo_), v.nome, v.fim});
+    }
     v.tipo = tipo;
     v.inteiro = 0;
     v.natural = 0;
@@ -516,21 +526,25 @@ class ManipuladorRaiz {
     }
     const std::size_t inicio = kIterativo ? fluxo_.Tell() : fluxo_.Tell() - 1;
     if (ValorJson* v = Atual(tipo, raiz, inicio, inicio)) aberto_ = v;
+    if (kAnotar && profundidade_ == 1) {
+      desconhecido_aberto_ = campo_ < 0 && l_.raiz == RaizParametros::Objeto;
+    }
     ++profundidade_;
     return true;
   }
   bool Fechar(char16_t fecho) {
     --profundidade_;
-    if (profundidade_ == 1 && aberto_ != nullptr) {
+    if (profundidade_ == 1 && (aberto_ != nullptr || (kAnotar && desconhecido_aberto_))) {
       const std::size_t p = fluxo_.Tell();
-      aberto_->fim = !kIterativo && texto_[p - 1] == fecho ? p : p + 1;
+      const std::size_t fim = !kIterativo && texto_[p - 1] == fecho ? p : p + 1;
+      (aberto_ != nullptr ? aberto_->fim : l_.desconhecidos_fim.back()) = fim;
       aberto_ = nullptr;
+      desconhecido_aberto_ = false;
     }
     return true;
   }
 
   std::u16string_view texto_;
-  bool anotar_;
   LeituraJson& l_;
   const FluxoTexto& fluxo_;
   std::size_t profundidade_ = 0;
@@ -538,7 +552,8 @@ class ManipuladorRaiz {
   std::size_t nome_em_ = 0;  // where the member's name of campo_ stands
   int ultimo_ = -1;
   ValorJson* aberto_ = nullptr;
-  std::uint32_t escapados_ = 0;  // by field: its member is a string with escapes
+  bool desconhecido_aberto_ = false;  // the value open at depth 1 is an unknown member's
+  std::uint32_t escapados_ = 0;       // by field: its member is a string with escapes
   bool fundo_ = false;
   std::u16string nome_;  // a name with escapes, decoded
   static_assert(kNumeroCampos <= 32, "a bit for each field");
@@ -627,12 +642,12 @@ namespace {
 // One reading with one of the parsers; false when the recursive one finds
 // the text nests too deep for it or in error (`leitura` then holds a part of
 // it).
-template <bool kIterativo>
-bool Ler(std::u16string_view texto, bool anotar_desconhecidos, LeituraJson& leitura) {
+template <bool kIterativo, bool kAnotar>
+bool Ler(std::u16string_view texto, LeituraJson& leitura) {
   AlocadorPilha alocador;
   Leitor leitor(&alocador);
   FluxoTexto fluxo(texto);
-  ManipuladorRaiz<kIterativo> raiz(texto, anotar_desconhecidos, leitura, fluxo);
+  ManipuladorRaiz<kIterativo, kAnotar> raiz(texto, leitura, fluxo);
   const rapidjson::ParseResult resultado =
       Analisar < kIterativo ? kModoIterativo : kModo > (leitor, fluxo, raiz);
   if (!kIterativo && (raiz.Fundo() || resultado.IsError())) return false;
@@ -650,15 +665,24 @@ bool Ler(std::u16string_view texto, bool anotar_desconhecidos, LeituraJson& leit
   return true;
 }
 
+template <bool kAnotar>
+void LerCom(std::u16string_view texto, LeituraJson& leitura) {
+  if (Ler<false, kAnotar>(texto, leitura)) return;
+  leitura = LeituraJson{};
+  Ler<true, kAnotar>(texto, leitura);
+}
+
 }  // namespace
 
 void LerJson(std::u16string_view texto, bool anotar_desconhecidos, LeituraJson& leitura) {
   // The reader counts a string's length in 32 bits: in a longer text it could
   // report a wrong one.
   if (texto.size() > std::numeric_limits<rapidjson::SizeType>::max()) throw ETextoLongo();
-  if (Ler<false>(texto, anotar_desconhecidos, leitura)) return;
-  leitura = LeituraJson{};
-  Ler<true>(texto, anotar_desconhecidos, leitura);
+  if (anotar_desconhecidos) {
+    LerCom<true>(texto, leitura);
+  } else {
+    LerCom<false>(texto, leitura);
+  }
 }
 
 ValorJson LerEscalar(std::u16string_view conteudo) {

@@ -87,36 +87,14 @@ std::string Raiz(const DiagnosticoParametros& d) {
 }
 
 void Mapeamento(std::string& out, const DiagnosticoParametros& d) {
-  if (d.motivo == MotivoParada::RaizNaoObjeto) {
-    Fato(out, "mapping", "FAILED: every field keeps its default");
-    Fato(out, "why", ParaUtf8(d.parada));
-  } else if (d.Parou()) {
-    const std::size_t i = d.campos_mapeados;
-    Fato(out, "mapping",
-         "STOPPED at field " + Num(i + 1) + " of " + Num(kNumeroCampos) + ", " +
-             ParaUtf8(d.campos[i].nome) + ": it and the " + Num(kNumeroCampos - 1 - i) +
-             " fields after it keep their defaults");
-    Fato(out, "why", ParaUtf8(d.parada));
-    if (d.membros_ignorados != 0) {
-      Fato(out, "ignored",
-           Num(d.membros_ignorados) + (d.membros_ignorados == 1 ? " member" : " members") +
-               " of the text, given for fields after the stop");
-    }
-  } else if (d.raiz != RaizParametros::Objeto) {
-    Fato(out, "mapping", "no object to map: every field keeps its default");
-  } else {
-    Fato(out, "mapping", "all " + Num(kNumeroCampos) + " fields mapped");
+  Fato(out, "mapping", ParaUtf8(Desfecho(d)));
+  if (!d.Parou()) return;
+  Fato(out, "why", ParaUtf8(d.parada));
+  if (d.membros_ignorados != 0) {
+    Fato(out, "ignored",
+         Num(d.membros_ignorados) + (d.membros_ignorados == 1 ? " member" : " members") +
+             " of the text, given for fields after the stop");
   }
-}
-
-std::string_view Estado(EstadoCampo e) {
-  switch (e) {
-    case EstadoCampo::Mapeado: return "mapped";
-    case EstadoCampo::Ausente: return "missing";
-    case EstadoCampo::Parada: return "STOP";
-    case EstadoCampo::NaoLido: return "not read";
-  }
-  return {};
 }
 
 template <class V>
@@ -179,7 +157,7 @@ std::string Explicar(const DiagnosticoParametros& d, std::string_view arquivo) {
     out += ' ';
     Coluna(out, ParaUtf8(nome), kLarguraNome);
     out += "  ";
-    Coluna(out, Estado(c.estado), 8);
+    Coluna(out, NomeEstado(c.estado), 8);
     out += "  ";
     Coluna(out, c.posicao ? Num(c.posicao->linha) + ":" + Num(c.posicao->coluna) : "", 7);
     out += "  ";
@@ -231,17 +209,15 @@ std::string Explicar(const DiagnosticoParametros& d, std::string_view arquivo) {
 
   // Each unknown member draws a finding: those of the members listed above
   // are shown, the rest are counted in one line where the first would stand.
-  std::size_t avisos = 0, membros = 0, avisos_omitidos = 0;
+  std::size_t membros = 0, avisos_omitidos = 0;
   for (const Aviso& a : d.avisos) {
-    const bool aviso = a.gravidade == Gravidade::Aviso;
-    avisos += aviso ? 1 : 0;
     if (a.codigo == CodigoAviso::MembroDesconhecido && ++membros > listados) {
-      avisos_omitidos += aviso ? 1 : 0;
+      avisos_omitidos += a.gravidade == Gravidade::Aviso ? 1 : 0;
     }
   }
-  const std::size_t notas = d.avisos.size() - avisos;
-  out += "\nErrors: " + Num(d.Parou() ? 1 : 0) + ", warnings: " + Num(avisos) +
-         ", notes: " + Num(notas) + '\n';
+  const Contagens n = Contar(d);
+  out += "\nErrors: " + Num(n.erros) + ", warnings: " + Num(n.avisos) + ", notes: " + Num(n.notas) +
+         '\n';
   out += LinhaParada(d, arquivo);
   std::size_t membro = 0;
   for (const Aviso& a : d.avisos) {
@@ -264,6 +240,37 @@ std::string Explicar(const DiagnosticoParametros& d, std::string_view arquivo) {
     out += LinhaAchado(a, arquivo);
   }
   return out;
+}
+
+Contagens Contar(const DiagnosticoParametros& d) {
+  Contagens n;
+  n.erros = d.Parou() ? 1 : 0;
+  for (const Aviso& a : d.avisos) ++(a.gravidade == Gravidade::Aviso ? n.avisos : n.notas);
+  return n;
+}
+
+std::u16string Desfecho(const DiagnosticoParametros& d) {
+  using detalhe::Decimal;
+  const std::u16string campos = Decimal(kNumeroCampos);
+  if (d.motivo == MotivoParada::RaizNaoObjeto) return u"FAILED: every field keeps its default";
+  if (d.Parou()) {
+    const std::size_t i = d.campos_mapeados;
+    return u"STOPPED at field " + Decimal(i + 1) + u" of " + campos + u", " +
+           std::u16string(d.campos[i].nome) + u": it and the " + Decimal(kNumeroCampos - 1 - i) +
+           u" fields after it keep their defaults";
+  }
+  if (d.raiz != RaizParametros::Objeto) return u"no object to map: every field keeps its default";
+  return u"all " + campos + u" fields mapped";
+}
+
+std::string_view NomeEstado(EstadoCampo e) {
+  switch (e) {
+    case EstadoCampo::Mapeado: return "mapped";
+    case EstadoCampo::Ausente: return "missing";
+    case EstadoCampo::Parada: return "STOP";
+    case EstadoCampo::NaoLido: return "not read";
+  }
+  return {};
 }
 
 std::string LinhaAchado(const Aviso& a, std::string_view arquivo) {
@@ -298,14 +305,16 @@ std::string LinhaNaoLidos(const DiagnosticoParametros& d, std::string_view arqui
 
 std::string LinhaParada(const DiagnosticoParametros& d, std::string_view arquivo) {
   if (!d.Parou()) return {};
-  std::string s;
-  if (d.motivo != MotivoParada::RaizNaoObjeto) {
-    const std::size_t i = d.campos_mapeados;
-    s = "the mapping stopped at field " + Num(i + 1) + " of " + Num(kNumeroCampos) + ", " +
-        ParaUtf8(d.campos[i].nome) + ": ";
-  }
   return LinhaErro(arquivo, PosicaoParada(d),
-                   s + ParaUtf8(d.parada) + " [" + ParaUtf8(NomeMotivo(d.motivo)) + "]");
+                   ParaUtf8(MensagemParada(d)) + " [" + ParaUtf8(NomeMotivo(d.motivo)) + "]");
+}
+
+std::u16string MensagemParada(const DiagnosticoParametros& d) {
+  if (!d.Parou() || d.motivo == MotivoParada::RaizNaoObjeto) return d.parada;
+  const std::size_t i = d.campos_mapeados;
+  return u"the mapping stopped at field " + detalhe::Decimal(i + 1) + u" of " +
+         detalhe::Decimal(kNumeroCampos) + u", " + std::u16string(d.campos[i].nome) + u": " +
+         d.parada;
 }
 
 std::string AvisoDoMapeamento(std::u16string_view texto) {

@@ -2,6 +2,7 @@
 #ifndef QVCONSULTA_TOOLS_EXPLICACAO_H_
 #define QVCONSULTA_TOOLS_EXPLICACAO_H_
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,11 +33,6 @@ std::string LinhaParada(const DiagnosticoParametros& diagnostico, std::string_vi
 std::string LinhaErro(std::string_view arquivo, const std::optional<PosicaoTexto>& onde,
                       std::string_view mensagem);
 
-// Where the mapping stopped: the member of the field it stopped at (none
-// when the field has no member), or the text's start when the text is no
-// object.
-std::optional<PosicaoTexto> PosicaoParada(const DiagnosticoParametros& diagnostico);
-
 // What the mapping of `texto` did wrong, for one line on standard error
 // beside the query: a text that holds no JSON object, or a stop; empty when
 // it mapped every field.
@@ -52,6 +48,28 @@ std::string CamposNaoLidos(const DiagnosticoParametros& diagnostico);
 // mapping stopped or the text stops being JSON; empty when it mapped every
 // field.
 std::string LinhaNaoLidos(const DiagnosticoParametros& diagnostico, std::string_view arquivo);
+
+// The stop's sentence: "the mapping stopped at field 9 of 23, VendaDireta:
+// VendaDireta is ...", or the reason alone when the text is no object.
+// Where it points: the member of the field it stopped at (none without one),
+// or the text's start when the text is no object. Only when it stopped.
+std::u16string MensagemParada(const DiagnosticoParametros& diagnostico);
+std::optional<PosicaoTexto> PosicaoParada(const DiagnosticoParametros& diagnostico);
+
+// How many errors (the mapping's stop), warnings and notes the diagnosis holds.
+struct Contagens {
+  std::size_t erros = 0, avisos = 0, notas = 0;
+};
+Contagens Contar(const DiagnosticoParametros& diagnostico);
+
+// The mapping's outcome in a few words: "all 23 fields mapped", "STOPPED at
+// field 9 of 23, VendaDireta: it and the 14 fields after it keep their
+// defaults", ...
+std::u16string Desfecho(const DiagnosticoParametros& diagnostico);
+
+// A field's state as the list of fields names it: "mapped", "missing",
+// "STOP", "not read".
+std::string_view NomeEstado(EstadoCampo estado);
 
 }  // namespace qvconsulta::ferramenta
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -18,9 +19,11 @@
 #include <io.h>     // _setmode
 #endif
 
+#include "Anotacao.h"
 #include "EntradaSaida.h"
 #include "Execucao.h"
 #include "Explicacao.h"
+#include "Pagina.h"
 #include "qvconsulta/interno/Codificacao.h"
 #include "qvconsulta/qvconsulta.h"
 #include "qvconsulta/versao.h"
@@ -47,12 +50,27 @@ constexpr const char* kUso =
     "\n"
     "  -p, --pretty    print the same query laid out one clause per line, for\n"
     "                  reading and diffing (only blanks differ from the exact text)\n"
+    "  -a, --annotate  with --pretty: head each branch with a comment line (its\n"
+    "                  routine, why the query holds it, the fields it reads) and\n"
+    "                  mark each value a field puts into the query as \u00abField:\n"
+    "                  value\u00bb; this is for reading, not for running: the marks\n"
+    "                  are no SQL, and control characters show as \\uXXXX\n"
+    "      --color[=WHEN]\n"
+    "                  with --annotate: colour the heads and the marks; WHEN is\n"
+    "                  always (--color alone), never, or auto (the default):\n"
+    "                  colour when standard output is a terminal, unless the\n"
+    "                  environment sets NO_COLOR to a non-empty value\n"
     "      --params    print the parameter record the text maps to, as one JSON\n"
     "                  object\n"
     "  -e, --explain   print what the text does instead: how each field was mapped,\n"
     "                  where and why the mapping stopped, members that match no\n"
     "                  field, the branches of the query, and warnings about the SQL\n"
     "  -j, --json      with --explain: the same as one JSON object, for scripts\n"
+    "      --html      with --explain: the same as one HTML page to open in a\n"
+    "                  browser (self-contained, it fetches nothing): the text with\n"
+    "                  each member marked, the record, the branches, and the laid-out\n"
+    "                  query with each field's values in its colour; pointing at a\n"
+    "                  field shows its member and its values\n"
     "  -s, --strict    exit with status 1, after printing, when the text draws a\n"
     "                  warning, stops the mapping or holds a NUL (notes do not\n"
     "                  count)\n"
@@ -78,6 +96,9 @@ constexpr const char* kVersao =
 
 struct Opcoes {
   bool pretty = false;
+  bool annotate = false;
+  std::optional<fe::QuandoColorir> color;
+  bool html = false;
   bool params = false;
   bool explain = false;
   bool json = false;
@@ -110,12 +131,19 @@ std::string Estrito(const qvconsulta::DiagnosticoParametros& d, std::optional<st
 // The options, one home for their names: the parser and its messages read
 // this table.
 constexpr option kOpcoesLongas[] = {
-    {"pretty", no_argument, nullptr, 'p'},  {"params", no_argument, nullptr, 'P'},
-    {"explain", no_argument, nullptr, 'e'}, {"json", no_argument, nullptr, 'j'},
-    {"strict", no_argument, nullptr, 's'},  {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'}, {nullptr, 0, nullptr, 0},
+    {"pretty", no_argument, nullptr, 'p'},
+    {"annotate", no_argument, nullptr, 'a'},
+    {"color", optional_argument, nullptr, 'C'},
+    {"params", no_argument, nullptr, 'P'},
+    {"explain", no_argument, nullptr, 'e'},
+    {"json", no_argument, nullptr, 'j'},
+    {"html", no_argument, nullptr, 'H'},
+    {"strict", no_argument, nullptr, 's'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
 };
-constexpr char kOpcoesCurtas[] = ":pejshV";
+constexpr char kOpcoesCurtas[] = ":paejshV";
 
 // What was wrong with the option getopt_long refused at `argv[indice]`.
 std::string OpcaoRecusada(const char* argumento, int curta) {
@@ -135,6 +163,18 @@ std::string OpcaoRecusada(const char* argumento, int curta) {
   if (n == 0) return "unknown option " + citada;
   if (n > 1 && !exata) return "ambiguous option " + citada + " (" + candidatas + ")";
   return "option " + citada + " takes no argument";
+}
+
+// What follows the output: the strict verdict's line and status, or the
+// mapping's line.
+int Concluir(const std::string& estrito, const std::string& aviso, std::optional<std::size_t> nul) {
+  if (nul) std::fprintf(stderr, "qvconsulta: %s\n", fe::AvisoNul(*nul).c_str());
+  if (!estrito.empty()) {
+    Falha(estrito);
+    return 1;
+  }
+  if (!aviso.empty()) std::fprintf(stderr, "qvconsulta: %s\n", aviso.c_str());
+  return 0;
 }
 
 int Executar(int argc, char** argv) {
@@ -159,6 +199,15 @@ int Executar(int argc, char** argv) {
         FecharSaida(saida);
         return 0;
       case 'p': op.pretty = true; break;
+      case 'a': op.annotate = true; break;
+      case 'C':
+        op.color = optarg == nullptr ? fe::QuandoColorir::Sempre : fe::LerQuandoColorir(optarg);
+        if (!op.color) {
+          return Falha(std::string("invalid argument '") + optarg +
+                       "' for '--color': always, never or auto (see --help)");
+        }
+        break;
+      case 'H': op.html = true; break;
       case 'P': op.params = true; break;
       case 'e': op.explain = true; break;
       case 'j': op.json = true; break;
@@ -173,6 +222,10 @@ int Executar(int argc, char** argv) {
     return Falha("--pretty, --params and --explain exclude each other (see --help)");
   }
   if (op.json && !op.explain) return Falha("--json goes with --explain (see --help)");
+  if (op.html && !op.explain) return Falha("--html goes with --explain (see --help)");
+  if (op.json && op.html) return Falha("--json and --html exclude each other (see --help)");
+  if (op.annotate && !op.pretty) return Falha("--annotate goes with --pretty (see --help)");
+  if (op.color && !op.annotate) return Falha("--color goes with --annotate (see --help)");
 
   std::optional<fe::TextoParametros> lido = fe::LerParametros(op.arquivo);
   if (!lido) return 2;
@@ -187,6 +240,8 @@ int Executar(int argc, char** argv) {
     if (op.explain && op.json) {
       saida.Escrever(qvconsulta::DiagnosticoEmJson(d));
       saida.EscreverUtf8("\n");
+    } else if (op.explain && op.html) {
+      fe::Pagina(*texto, d, op.arquivo, [&saida](std::u16string_view s) { saida.Escrever(s); });
     } else if (op.explain) {
       saida.EscreverUtf8(fe::Explicar(d, op.arquivo));
     }
@@ -199,6 +254,15 @@ int Executar(int argc, char** argv) {
     saida.EscreverUtf8("\n");
   } else if (!op.explain) {
     if (!op.strict) aviso = fe::AvisoDoMapeamento(*texto);
+    if (op.annotate) {
+      const bool cor = fe::Colorir(op.color.value_or(fe::QuandoColorir::Auto),
+                                   fe::SaidaEmTerminal(), std::getenv("NO_COLOR"));
+      const qvconsulta::ConsultaRastreada consulta = qvconsulta::ConsultaComProveniencia(*texto);
+      texto.reset();
+      fe::Anotar(consulta, cor, [&saida](std::u16string_view s) { saida.Escrever(s); });
+      FecharSaida(saida);
+      return Concluir(estrito, aviso, nul);
+    }
     const std::u16string sql = qvconsulta::ConsultaExecutivaGeral(*texto);
     texto.reset();
     if (op.pretty) {
@@ -209,13 +273,7 @@ int Executar(int argc, char** argv) {
     saida.EscreverUtf8("\n");
   }
   FecharSaida(saida);
-  if (nul) std::fprintf(stderr, "qvconsulta: %s\n", fe::AvisoNul(*nul).c_str());
-  if (!estrito.empty()) {
-    Falha(estrito);
-    return 1;
-  }
-  if (!aviso.empty()) std::fprintf(stderr, "qvconsulta: %s\n", aviso.c_str());
-  return 0;
+  return Concluir(estrito, aviso, nul);
 }
 
 }  // namespace

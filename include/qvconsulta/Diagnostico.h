@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qvconsulta/Formatacao.h"
 #include "qvconsulta/uClassesCompartilhadas.h"
 #include "qvconsulta/uConsulta.h"
 
@@ -42,6 +43,11 @@ struct CampoDiagnostico {
   std::u16string texto;  ///< the member's value as the text writes it; empty without a member
   /// Where its member stands (the opening quote of its name); none without one.
   std::optional<PosicaoTexto> posicao;
+  /// The member's extent in the text: from the opening quote of its name to
+  /// one past its value, which `texto` ends; empty without a member.
+  Intervalo membro;
+  /// Earlier members of the same name, which the last one replaced: ignored.
+  std::vector<Intervalo> repetidos;
 };
 
 /// A member whose name is no field's. `campo` is the field it probably means
@@ -52,6 +58,7 @@ struct MembroDesconhecido {
   std::u16string_view campo;
   bool so_caixa = false;
   PosicaoTexto posicao;  ///< where it stands (the opening quote of its name)
+  Intervalo membro;      ///< from there to one past its value
 };
 
 /// A warning is about SQL that fails or does something else than the text

@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qvconsulta {
 
@@ -38,6 +40,27 @@ void FormatarConsulta(std::u16string_view sql, const DestinoFormatacao& destino)
 
 /// The same text as one string.
 std::u16string FormatarConsulta(std::u16string_view sql);
+
+/// A part [inicio, fim) of a text, in UTF-16 code units.
+struct Intervalo {
+  std::size_t inicio = 0, fim = 0;
+
+  friend bool operator==(const Intervalo&, const Intervalo&) = default;
+};
+
+/// Where parts of `sql` stand in `formatado`, the text FormatarConsulta(sql)
+/// wrote (the spans of a query's provenance, say). The layout changes only
+/// blanks, so the non-blank code units of both texts are one sequence, and a
+/// part stands where its own non-blank code units do: from the first to one
+/// past the last, the blanks around them left out. A part that holds none
+/// becomes an empty one right after the non-blank code unit before it (at 0
+/// when none is). `partes` come in order without overlapping; the result
+/// holds one interval for each, in the same order, and none of them overlap.
+/// Throws std::invalid_argument when `formatado` is no layout of `sql` (its
+/// non-blank code units are others).
+std::vector<Intervalo> IntervalosNaFormatacao(std::u16string_view sql,
+                                              std::u16string_view formatado,
+                                              std::span<const Intervalo> partes);
 
 }  // namespace qvconsulta
 

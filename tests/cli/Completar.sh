@@ -19,6 +19,9 @@ completar() {
 ferramenta=$1
 completar --ex --explain
 completar --p '--params --pretty'
+completar --an --annotate
+completar --co --color
+completar --h '--help --html'
 completar --vers --version
 completar --nada ''
 cd "$(dirname "$0")/casos" && completar ajuda.ar ajuda.args

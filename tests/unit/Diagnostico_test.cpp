@@ -275,6 +275,51 @@ TEST(DiagnosticarParametros, PlacesEveryMemberAndFindingInTheText) {
   EXPECT_TRUE(desconhecido && sem_efeito && periodo);
 }
 
+TEST(DiagnosticarParametros, KnowsTheExtentOfEveryMember) {
+  // Read by both parsers: as it stands, and nested deeper than the recursive
+  // one reads, which leaves the reading to the iterative one.
+  const std::u16string fundo = std::u16string(40, u'[') + std::u16string(40, u']');
+  for (const std::u16string_view aninhado :
+       {std::u16string_view(u"[]"), std::u16string_view(fundo)}) {
+    SCOPED_TRACE(aninhado.size());
+    const std::u16string t =
+        u"{\"EmpresaPadrao\": 5, \"x\" /* c */ : {\"a\": [1, {\"b\": 2}]},\n"
+        u" \"Periodo\": \"a\", \"y\": \"s\", \"Periodo\" : \"b\" , \"z\": " +
+        std::u16string(aninhado) +
+        u", \"\\u0077\": true, \"Times\": {}, \"Times\": \"1.2\",\n"
+        u" \"ConsiderarRevenda\": -1.5e3, \"Times\": [[1]] /* d */}";
+    const DiagnosticoParametros d = DiagnosticarParametros(t);
+    ASSERT_EQ(d.raiz, RaizParametros::Objeto);
+    const auto trecho = [&t](const Intervalo& i) {
+      return U8(t.substr(i.inicio, i.fim - i.inicio));
+    };
+    EXPECT_EQ(trecho(d.campos[Indice(u"EmpresaPadrao")].membro), "\"EmpresaPadrao\": 5");
+    EXPECT_EQ(trecho(d.campos[Indice(u"ConsiderarRevenda")].membro),
+              "\"ConsiderarRevenda\": -1.5e3");
+    const CampoDiagnostico& periodo = d.campos[Indice(u"Periodo")];
+    EXPECT_EQ(trecho(periodo.membro), "\"Periodo\" : \"b\"");
+    ASSERT_EQ(periodo.repetidos.size(), 1u);
+    EXPECT_EQ(trecho(periodo.repetidos[0]), "\"Periodo\": \"a\"");
+    const CampoDiagnostico& times = d.campos[Indice(u"Times")];
+    EXPECT_EQ(trecho(times.membro), "\"Times\": [[1]]");
+    ASSERT_EQ(times.repetidos.size(), 2u);
+    EXPECT_EQ(trecho(times.repetidos[0]), "\"Times\": {}");
+    EXPECT_EQ(trecho(times.repetidos[1]), "\"Times\": \"1.2\"");
+    EXPECT_TRUE(d.campos[Indice(u"Transacoes")].repetidos.empty());
+    EXPECT_EQ(d.campos[Indice(u"Transacoes")].membro, Intervalo{});
+    ASSERT_EQ(d.desconhecidos.size(), 4u);
+    EXPECT_EQ(trecho(d.desconhecidos[0].membro), "\"x\" /* c */ : {\"a\": [1, {\"b\": 2}]}");
+    EXPECT_EQ(trecho(d.desconhecidos[1].membro), "\"y\": \"s\"");
+    EXPECT_EQ(trecho(d.desconhecidos[2].membro), "\"z\": " + U8(aninhado));
+    EXPECT_EQ(trecho(d.desconhecidos[3].membro), "\"\\u0077\": true");
+    for (const MembroDesconhecido& m : d.desconhecidos) {
+      EXPECT_EQ(m.membro.inicio, m.posicao.deslocamento);
+    }
+  }
+  // A root array's items are no members.
+  EXPECT_TRUE(DiagnosticarParametros(u"[1, [2], {\"a\": 3}]").desconhecidos.empty());
+}
+
 TEST(DiagnosticarParametros, EachFindingNamesTheSpansOfItsField) {
   const DiagnosticoParametros d = DiagnosticarParametros(Texto({{u"Periodo", u"\"\""}}));
   const ConsultaRastreada c = ComporComProveniencia(d.parametros);

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "qvconsulta/uConsulta.h"
 #include "support/Golden.h"
 #include "support/Texto.h"
 
@@ -187,6 +189,88 @@ TEST(FormatarConsulta, CapsTheIndentationOfDeeplyNestedSubqueries) {
     EXPECT_EQ(recuo_maior, kRecuoMaximo);
     // At most a line break and kRecuoMaximo blanks before each token.
     EXPECT_LE(f.size(), sql.size() + tokens.size() * (1 + kRecuoMaximo));
+  }
+}
+
+// A text whose parts are marked «like this», and the marks taken out.
+struct Marcado {
+  std::u16string texto;
+  std::vector<Intervalo> partes;
+};
+Marcado Desmarcar(std::u16string_view s) {
+  Marcado m;
+  for (char16_t c : s) {
+    if (c == u'\u00AB') {
+      m.partes.push_back({m.texto.size(), m.texto.size()});
+    } else if (c == u'\u00BB') {
+      m.partes.back().fim = m.texto.size();
+    } else {
+      m.texto += c;
+    }
+  }
+  return m;
+}
+
+std::u16string SemBrancos(std::u16string_view s) {
+  std::u16string r;
+  for (char16_t c : s) {
+    if (!Branco(c) && c != u'\f' && c != u'\v') r += c;
+  }
+  return r;
+}
+
+TEST(IntervalosNaFormatacao, PlacesEachPartOnItsOwnCodeUnitsInTheLayout) {
+  struct Caso {
+    std::u16string_view sql, esperado;  // parts marked «...» in both
+  };
+  const Caso casos[] = {
+      {u"«select a,»  «b» from«  T »where x = «1»",
+       u"«select a,»\n       «b»\nfrom «T»\nwhere x = «1»"},
+      // A part of blanks only, or of nothing, stays right after what stands before it.
+      {u"select a from t where x between «» and «  »2«»",
+       u"select a\nfrom t\nwhere x between«» and«» 2«»"},
+      {u"«  »select 1", u"«»select 1"},
+      // Blanks inside quotes are the part's own; a line break of the text may fall inside a part.
+      {u"select «'a  b' ,  c» from t", u"select «'a  b' ,\n       c»\nfrom t"},
+      {u"select a from t where «x = 1\n and   y = 2» and z = 3",
+       u"select a\nfrom t\nwhere «x = 1\n  and y = 2»\n  and z = 3"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(U8(c.sql));
+    const Marcado sql = Desmarcar(c.sql), esperado = Desmarcar(c.esperado);
+    const std::u16string f = FormatarConsulta(sql.texto);
+    ASSERT_EQ(U8(f), U8(esperado.texto));
+    EXPECT_TRUE(IntervalosNaFormatacao(sql.texto, f, sql.partes) == esperado.partes);
+  }
+  EXPECT_THROW(IntervalosNaFormatacao(u"select a", u"select b", std::vector<Intervalo>{{7, 8}}),
+               std::invalid_argument);
+  EXPECT_THROW(IntervalosNaFormatacao(u"select a", u"select", std::vector<Intervalo>{{7, 8}}),
+               std::invalid_argument);
+}
+
+TEST(IntervalosNaFormatacao, MapsTheProvenanceOfEveryGoldenQuery) {
+  for (const teste::CasoGolden& caso : teste::CasosGolden(QVCONSULTA_GOLDEN_DIR)) {
+    SCOPED_TRACE(caso.nome);
+    const ConsultaRastreada c = ConsultaComProveniencia(U16(caso.json));
+    const std::u16string f = FormatarConsulta(c.sql);
+    std::vector<Intervalo> partes;
+    for (const Proveniencia& p : c.proveniencias) partes.push_back({p.inicio, p.fim});
+    const std::vector<Intervalo> r = IntervalosNaFormatacao(c.sql, f, partes);
+    ASSERT_EQ(r.size(), partes.size());
+    std::size_t fim = 0;
+    for (std::size_t k = 0; k < r.size(); ++k) {
+      SCOPED_TRACE(k);
+      const std::u16string_view antes(f.data() + fim, r[k].inicio - fim);
+      const std::u16string_view dentro(f.data() + r[k].inicio, r[k].fim - r[k].inicio);
+      // Only blanks stand between two parts, none at a part's ends, and a
+      // part holds the non-blank code units of its span.
+      EXPECT_EQ(SemBrancos(antes), u"");
+      EXPECT_TRUE(dentro.empty() || (!Branco(dentro.front()) && !Branco(dentro.back())));
+      EXPECT_EQ(U8(SemBrancos(dentro)), U8(SemBrancos(std::u16string_view(c.sql).substr(
+                                            partes[k].inicio, partes[k].fim - partes[k].inicio))));
+      fim = r[k].fim;
+    }
+    EXPECT_EQ(fim, f.size());
   }
 }
 

@@ -74,7 +74,15 @@ struct LeituraJson {
   const char* motivo_erro = "";
   std::array<ValorJson, kNumeroCampos> membros;
   std::vector<std::u16string> desconhecidos;
-  std::vector<std::size_t> desconhecidos_em;  // where each name stands (its opening quote)
+  std::vector<std::size_t> desconhecidos_em;   // where each name stands (its opening quote)
+  std::vector<std::size_t> desconhecidos_fim;  // one past each one's value
+  // When asked for the unknown names too: the members of a field that a
+  // later member of the same name replaced, in the text's order: the field,
+  // where the member's name stands and one past its value.
+  struct Repetido {
+    std::size_t campo, nome, fim;
+  };
+  std::vector<Repetido> repetidos;
   // The decoded content of the members' strings that have escapes, one
   // after the other: their texts point here, so a LeituraJson is never
   // copied or moved once read.

@@ -1,0 +1,43 @@
+// The diagnosis of a parameter text as one page for a browser
+// (--explain --html).
+#ifndef QVCONSULTA_TOOLS_PAGINA_H_
+#define QVCONSULTA_TOOLS_PAGINA_H_
+
+#include <string>
+#include <string_view>
+
+#include "qvconsulta/Diagnostico.h"
+#include "qvconsulta/Formatacao.h"
+
+namespace qvconsulta::ferramenta {
+
+// One self-contained HTML document (style sheet and script inline, nothing
+// fetched: its Content-Security-Policy allows no request and no script but
+// its own) about `texto`, the parameter text `diagnostico` is of, named
+// `arquivo` ("-" for standard input), in UTF-16:
+//  - the verdict: whether the mapping stopped, how many errors, warnings
+//    and notes, whether --strict passes;
+//  - the findings, each linked to the member and the spans it is about;
+//  - the text with each member marked: mapped, where the mapping stopped,
+//    never read, ignored (given again later), unknown; and what follows
+//    the first value, or where the reader gave up;
+//  - the record: each field's value, whether it is the default, where it
+//    came from, its spans;
+//  - the branches: in the query or not, by which flag, the fields each reads;
+//  - the query as --pretty lays it out, in the element id="sql" whose text is
+//    exactly that (and its final line feed), each branch a box
+//    data-branch="<routine>", each span of a field an element
+//    data-field="<field>".
+// Pointing at a field's row, member, span or finding lights up the others;
+// without its script the page reads the same, and its links go to the
+// members and spans. Everything from the text and the query is escaped.
+// Handed to `destino` in pieces of some tens of thousands of code units (the
+// laid-out query is held, the page is not), or as one text.
+void Pagina(std::u16string_view texto, const DiagnosticoParametros& diagnostico,
+            std::string_view arquivo, const DestinoFormatacao& destino);
+std::u16string Pagina(std::u16string_view texto, const DiagnosticoParametros& diagnostico,
+                      std::string_view arquivo);
+
+}  // namespace qvconsulta::ferramenta
+
+#endif  // QVCONSULTA_TOOLS_PAGINA_H_
