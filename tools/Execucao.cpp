@@ -28,6 +28,7 @@
 #include "EntradaSaida.h"
 #include "Explicacao.h"
 #include "Odbc.h"
+#include "Pagina.h"
 #include "Valores.h"
 #include "qvconsulta/interno/Codificacao.h"
 #include "qvconsulta/qvconsulta.h"
@@ -70,6 +71,10 @@ std::string Uso() {
          "  -b, --by-branch        run each branch of the query alone and print each\n"
          "                         one's row count and totals of NUMERO_NOTAS,\n"
          "                         VALOR_VENDA and VAL_DEDUCAO, then the whole query's\n"
+         "      --html             with --by-branch: instead of the table, the page of\n"
+         "                         --explain --html with each branch's rows and totals\n"
+         "                         in its box, a bar of its share of VALOR_VENDA, and\n"
+         "                         the whole query's\n"
          "  -t, --timeout=SECONDS  the statement's query timeout, in whole seconds up\n"
          "                         to " QVCONSULTA_TEXTO(QVCONSULTA_TEMPO_MAXIMO) "; the query is not run when the driver\n"
          "                         does not hold it as given\n"
@@ -79,9 +84,11 @@ std::string Uso() {
          "line on standard error says so before the query runs, as without run. On a\n"
          "terminal, the time a query has run shows on standard error after its first\n"
          "second; Ctrl-C cancels the statement. When the database refuses the query,\n"
-         "its SQLSTATE and message are printed, then what the parameter text's\n"
-         "diagnosis says: where the mapping stopped and which fields it never read,\n"
-         "the findings that predict a refusal, then the rest. When the statement\n"
+         "its SQLSTATE and message are printed, then the branches it refuses alone\n"
+         "(each branch is run alone to find them) with the fields whose values stand\n"
+         "in them, then what the parameter text's diagnosis says: where the mapping\n"
+         "stopped and which fields it never read, the findings that predict a\n"
+         "refusal, then the rest. When the statement\n"
          "fails or is stopped after the database accepted it, standard output holds\n"
          "the rows read until then, each whole, and standard error says how many.\n"
          "\n"
@@ -98,14 +105,19 @@ struct OpcoesRun {
   std::optional<std::string> conexao;
   Formato formato = Formato::Automatico;
   bool por_ramo = false;
+  bool html = false;
   unsigned long tempo = 0;
   std::string arquivo = "-";
 };
 
 constexpr option kOpcoes[] = {
-    {"connect", required_argument, nullptr, 'c'}, {"format", required_argument, nullptr, 'f'},
-    {"by-branch", no_argument, nullptr, 'b'},     {"timeout", required_argument, nullptr, 't'},
-    {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0},
+    {"connect", required_argument, nullptr, 'c'},
+    {"format", required_argument, nullptr, 'f'},
+    {"by-branch", no_argument, nullptr, 'b'},
+    {"timeout", required_argument, nullptr, 't'},
+    {"html", no_argument, nullptr, 'H'},
+    {"help", no_argument, nullptr, 'h'},
+    {nullptr, 0, nullptr, 0},
 };
 
 bool EhTerminal(std::FILE* f) {
@@ -427,7 +439,7 @@ void EscreverTotais(SaidaLinhas& s, std::string nome, std::string origem, const 
 // Each branch alone, then the whole query: their totals are written once all
 // have run.
 void PorRamo(odbc::Conexao& conexao, const TConsultaGeralPar& par, std::u16string_view texto,
-             Execucao& e, SaidaLinhas& s) {
+             Execucao& e, SaidaLinhas& s, const std::string* pagina) {
   std::vector<std::pair<Ramo, Totais>> ramos;
   Totais soma;
   for (const Ramo r : RamosDaConsulta(par)) {
@@ -437,6 +449,19 @@ void PorRamo(odbc::Conexao& conexao, const TConsultaGeralPar& par, std::u16strin
     ramos.emplace_back(r, ramo);
   }
   const Totais consulta = Totalizar(conexao, ConsultaExecutivaGeral(texto), e);
+  if (pagina != nullptr) {
+    auto totais = [](const Totais& t) {
+      return TotaisRamo{t.linhas, t.soma[0], t.soma[1], t.soma[2]};
+    };
+    LinhasPorRamo linhas;
+    for (const auto& [r, ramo] : ramos) linhas.ramos.emplace_back(r, totais(ramo));
+    linhas.soma = totais(soma);
+    linhas.consulta = totais(consulta);
+    Pagina(
+        texto, DiagnosticarParametros(texto), *pagina,
+        [&s](std::u16string_view parte) { s.saida.Escrever(parte); }, &linhas);
+    return;
+  }
   using odbc::TipoColuna;
   Comecar(s, {{"branch", TipoColuna::Texto},
               {"ORIGEM", TipoColuna::Texto},
@@ -618,6 +643,7 @@ int ExecutarNoBanco(int argc, char** argv) {
         }
         break;
       case 'b': op.por_ramo = true; break;
+      case 'H': op.html = true; break;
       case 't': {
         const std::optional<unsigned long> n = LerSegundos(optarg);
         if (!n) {
@@ -645,6 +671,10 @@ int ExecutarNoBanco(int argc, char** argv) {
     }
   }
   if (argc - optind > 1) return Falha("run: more than one input file (see run --help)");
+  if (op.html && !op.por_ramo) return Falha("run: --html goes with --by-branch (see run --help)");
+  if (op.html && op.formato != Formato::Automatico) {
+    return Falha("run: --html and --format exclude each other (see run --help)");
+  }
   if (optind < argc) op.arquivo = argv[optind];
 
   // The connection string: from the argument, a file, or the environment.
@@ -705,7 +735,7 @@ int ExecutarNoBanco(int argc, char** argv) {
   execucao.linhas_no_terminal = !op.por_ramo && EhTerminal(stdout);
   try {
     if (op.por_ramo) {
-      PorRamo(*conexao, par, texto, execucao, linhas);
+      PorRamo(*conexao, par, texto, execucao, linhas, op.html ? &op.arquivo : nullptr);
     } else {
       Rodar(
           *conexao, ConsultaExecutivaGeral(texto), execucao,

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,8 +72,9 @@ struct Marca {
 class Montagem {
  public:
   Montagem(std::u16string_view texto, const DiagnosticoParametros& d, std::string_view arquivo,
-           const DestinoFormatacao& destino)
-      : destino_(destino),
+           const DestinoFormatacao& destino, const LinhasPorRamo* execucao)
+      : execucao_(execucao),
+        destino_(destino),
         texto_(texto),
         d_(d),
         arquivo_(NomeArquivo(arquivo)),
@@ -109,8 +111,9 @@ class Montagem {
     Veredito(n);
     o_ +=
         u"<nav><a href=\"#achados\">Findings</a><a href=\"#texto-secao\">Parameter text</a>"
-        u"<a href=\"#registro\">Record</a><a href=\"#ramos\">Branches</a>"
-        u"<a href=\"#consulta\">Query</a></nav>\n";
+        u"<a href=\"#registro\">Record</a><a href=\"#ramos\">Branches</a>";
+    if (execucao_ != nullptr) o_ += u"<a href=\"#linhas\">Rows</a>";
+    o_ += u"<a href=\"#consulta\">Query</a></nav>\n";
     o_ +=
         u"<p class=\"dica com-script-so\">Point at a field, its member, one of its spans or a "
         u"finding: everything of that field lights up, in the text and in the query. Point at a "
@@ -119,6 +122,7 @@ class Montagem {
     SecaoTexto();
     Registro();
     Ramos();
+    if (execucao_ != nullptr) Linhas();
     Consulta();
     o_ += u"</main>\n<footer>Written by qvconsulta " QVCONSULTA_VERSION_STRING
           u" --explain --html. The query is laid out as --pretty lays it out: only blanks "
@@ -482,10 +486,95 @@ class Montagem {
     for (std::size_t k = 0; k < lidos.size(); ++k) {
       titulo += (k == 0 ? u" \u00B7 reads " : u", ") + std::u16string(lidos[k]);
     }
+    const TotaisRamo* t = Totais(r);
+    if (t != nullptr) {
+      titulo += u" \u00B7 " + Plural(t->linhas, u"row", u"rows") + u", VALOR_VENDA " +
+                Numero(t->valor) + u", VAL_DEDUCAO " + Numero(t->deducao);
+    }
     o_ += u"<span class=\"ramo\" id=\"" + IdRamo(r) + u"\" data-branch=\"" +
           std::u16string(d.rotina) + u"\"";
     Atributo(u"data-title", titulo);
+    if (t != nullptr) {
+      o_ += u" data-rows=\"" + Decimal(t->linhas) + u"\"";
+      Atributo(u"data-valor-venda", Numero(t->valor));
+    }
     o_ += u'>';
+    if (t != nullptr) Barra(*t);
+  }
+
+  // What a branch's rows came to alone, when the page has them.
+  const TotaisRamo* Totais(Ramo r) const {
+    if (execucao_ == nullptr) return nullptr;
+    for (const auto& [ramo, totais] : execucao_->ramos) {
+      if (ramo == r) return &totais;
+    }
+    return nullptr;
+  }
+
+  static std::u16string Numero(const std::string& s) {
+    if (s.empty()) return u"(no number)";
+    return std::u16string(s.begin(), s.end());
+  }
+
+  // A branch's share of the branches' VALOR_VENDA, from 0 to 1, and none
+  // when a value is no number or the sum is not positive.
+  std::optional<double> Parte(const TotaisRamo& t) const {
+    double soma = 0, valor = 0;
+    try {
+      soma = std::stod(execucao_->soma.valor);
+      valor = std::stod(t.valor);
+    } catch (const std::logic_error&) {
+      return std::nullopt;
+    }
+    if (!(soma > 0)) return std::nullopt;
+    return std::clamp(valor / soma, 0.0, 1.0);
+  }
+
+  // An inline SVG without text: it adds nothing to its box's text.
+  void Barra(const TotaisRamo& t) {
+    const std::optional<double> parte = Parte(t);
+    if (!parte) return;
+    constexpr int kLargura = 120;
+    const auto cheio = static_cast<int>(*parte * kLargura + 0.5);
+    o_ += u"<svg class=\"barra\" aria-hidden=\"true\" width=\"" + Decimal(kLargura) +
+          u"\" height=\"10\" viewBox=\"0 0 " + Decimal(kLargura) +
+          u" 10\"><rect class=\"fundo\" width=\"" + Decimal(kLargura) +
+          u"\" height=\"10\"/><rect class=\"parte\" width=\"" + Decimal(cheio) +
+          u"\" height=\"10\"/></svg>";
+  }
+
+  void LinhaTotais(std::u16string_view nome, std::u16string_view ligacao, const TotaisRamo& t) {
+    o_ += u"<tr><td>";
+    if (ligacao.empty()) {
+      o_ += nome;
+    } else {
+      o_ += u"<a href=\"#" + std::u16string(ligacao) + u"\">" + std::u16string(nome) + u"</a>";
+    }
+    o_ += u"</td><td class=\"num\">" + Decimal(t.linhas) + u"</td><td class=\"num\">" +
+          Numero(t.notas) + u"</td><td class=\"num\">" + Numero(t.valor) +
+          u"</td><td class=\"num\">" + Numero(t.deducao) + u"</td></tr>\n";
+  }
+
+  // The rows the database gave for each branch alone and for the whole query.
+  void Linhas() {
+    o_ +=
+        u"<section id=\"linhas\">\n<h2>Rows</h2>\n<p class=\"dica\">Each branch run alone, "
+        u"then the whole query, on the database: their rows and the totals of NUMERO_NOTAS, "
+        u"VALOR_VENDA and VAL_DEDUCAO.</p>\n<div class=\"rolar\"><table>\n<thead><tr>"
+        u"<th>branch</th><th>rows</th><th>NUMERO_NOTAS</th><th>VALOR_VENDA</th>"
+        u"<th>VAL_DEDUCAO</th></tr></thead>\n<tbody>\n";
+    for (const auto& [r, t] : execucao_->ramos) LinhaTotais(NomeRamo(r), IdRamo(r), t);
+    LinhaTotais(u"branches' sum", {}, execucao_->soma);
+    LinhaTotais(u"whole query", {}, execucao_->consulta);
+    o_ += u"</tbody>\n</table></div>\n";
+    if (execucao_->consulta.linhas < execucao_->soma.linhas) {
+      const std::size_t unidas = execucao_->soma.linhas - execucao_->consulta.linhas;
+      o_ += u"<p>The whole query's totals are smaller than the branches' sum: plain UNION merged " +
+            Plural(unidas, u"row that was equal in every column to another",
+                   u"rows that were equal in every column to others") +
+            u".</p>\n";
+    }
+    o_ += u"</section>\n";
   }
 
   void Consulta() {
@@ -541,6 +630,7 @@ class Montagem {
     o_ += u"</pre></div>\n</section>\n";
   }
 
+  const LinhasPorRamo* execucao_;
   const DestinoFormatacao& destino_;
   std::u16string_view texto_;
   const DiagnosticoParametros& d_;
@@ -555,8 +645,9 @@ class Montagem {
 }  // namespace
 
 void Pagina(std::u16string_view texto, const DiagnosticoParametros& diagnostico,
-            std::string_view arquivo, const DestinoFormatacao& destino) {
-  Montagem(texto, diagnostico, arquivo, destino).Escrever();
+            std::string_view arquivo, const DestinoFormatacao& destino,
+            const LinhasPorRamo* execucao) {
+  Montagem(texto, diagnostico, arquivo, destino, execucao).Escrever();
 }
 
 std::u16string Pagina(std::u16string_view texto, const DiagnosticoParametros& diagnostico,

@@ -3,8 +3,11 @@
 #ifndef QVCONSULTA_TOOLS_PAGINA_H_
 #define QVCONSULTA_TOOLS_PAGINA_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "qvconsulta/Diagnostico.h"
 #include "qvconsulta/Formatacao.h"
@@ -33,8 +36,23 @@ namespace qvconsulta::ferramenta {
 // members and spans. Everything from the text and the query is escaped.
 // Handed to `destino` in pieces of some tens of thousands of code units (the
 // laid-out query is held, the page is not), or as one text.
+//
+// With `linhas` (run --by-branch --html), each branch's rows and totals as
+// the database gave them for it alone stand in its box's head, with a bar of
+// its share of the branches' VALOR_VENDA (an inline SVG that holds no text,
+// so that #sql's text stays the layout's), in the table of branches, and
+// beside the whole query's in a section of their own.
+struct TotaisRamo {
+  std::size_t linhas = 0;
+  std::string notas, valor, deducao;  // NUMERO_NOTAS, VALOR_VENDA, VAL_DEDUCAO; empty: not numbers
+};
+struct LinhasPorRamo {
+  std::vector<std::pair<Ramo, TotaisRamo>> ramos;  // in the query's order
+  TotaisRamo soma, consulta;                       // the branches' sum, and the whole query's
+};
 void Pagina(std::u16string_view texto, const DiagnosticoParametros& diagnostico,
-            std::string_view arquivo, const DestinoFormatacao& destino);
+            std::string_view arquivo, const DestinoFormatacao& destino,
+            const LinhasPorRamo* linhas = nullptr);
 std::u16string Pagina(std::u16string_view texto, const DiagnosticoParametros& diagnostico,
                       std::string_view arquivo);
 

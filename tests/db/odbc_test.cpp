@@ -110,6 +110,18 @@ class Parametros {
   std::string caminho_;
 };
 
+// What a stream holds, one element a line (without the line's end).
+std::vector<std::string> Linhas(const std::string& texto, const std::string& fim = "\n") {
+  std::vector<std::string> linhas;
+  for (std::size_t i = 0; i < texto.size();) {
+    std::size_t f = texto.find(fim, i);
+    if (f == std::string::npos) f = texto.size();
+    linhas.push_back(texto.substr(i, f - i));
+    i = f + fim.size();
+  }
+  return linhas;
+}
+
 // The fields of one CSV record.
 std::vector<std::string> Campos(const std::string& linha) {
   std::vector<std::string> campos(1);
@@ -289,6 +301,47 @@ TEST(Odbc, PrintsEachBranchsShareAndTheWholeQuerys) {
   }
 }
 
+TEST(Odbc, ThePageOfTheBranchesHoldsWhatTheTableDoes) {
+  for (Motor& m : Motores()) {
+    SCOPED_TRACE(std::string(m.banco->Nome()));
+    TConsultaGeralPar par = ParametrosBase();
+    par.nf_honda = true;
+    par.VendaDireta = true;
+    const Parametros arquivo(par);
+    const Saida tabela =
+        Rodar({"run", "--by-branch", "--format", "csv", "--connect", m.cadeia, arquivo.Caminho()});
+    const Saida pagina =
+        Rodar({"run", "--by-branch", "--html", "--connect", m.cadeia, arquivo.Caminho()});
+    ASSERT_EQ(tabela.status, 0) << tabela.erro;
+    ASSERT_EQ(pagina.status, 0) << pagina.erro;
+    ASSERT_TRUE(pagina.saida.starts_with("<!DOCTYPE html>")) << pagina.saida.substr(0, 200);
+    // Each branch's box carries the rows the table gives it, and a bar.
+    std::size_t ramos = 0;
+    for (const std::string& linha : Linhas(tabela.saida, "\r\n")) {
+      const std::vector<std::string> c = Campos(linha);
+      if (c.size() != 6 || !c[0].starts_with("MontarRamo")) continue;
+      ++ramos;
+      const std::string caixa = "data-branch=\"" + c[0] + "\" data-title=\"";
+      const std::size_t p = pagina.saida.find(caixa);
+      ASSERT_NE(p, std::string::npos) << c[0];
+      const std::size_t fim = pagina.saida.find('>', p);
+      const std::string atributos = pagina.saida.substr(p, fim - p);
+      EXPECT_NE(atributos.find(" data-rows=\"" + c[2] + "\""), std::string::npos) << atributos;
+      EXPECT_NE(atributos.find(" data-valor-venda=\"" + c[4] + "\""), std::string::npos)
+          << atributos;
+      EXPECT_TRUE(
+          std::string_view(pagina.saida).substr(fim + 1).starts_with("<svg class=\"barra\""))
+          << c[0];
+    }
+    EXPECT_EQ(ramos, RamosDaConsulta(par).size());
+    EXPECT_NE(pagina.saida.find("<section id=\"linhas\">"), std::string::npos);
+  }
+  // The page is the branches' only form: it takes no --format, and needs --by-branch.
+  const Parametros arquivo(ParametrosBase());
+  EXPECT_EQ(Rodar({"run", "--html", "--connect", "Driver=/nowhere", arquivo.Caminho()}).erro,
+            "qvconsulta: run: --html goes with --by-branch (see run --help)\n");
+}
+
 TEST(Odbc, SaysWhenTheUnionMergedRowsOfTheBranches) {
   for (Motor& m : Motores()) {
     SCOPED_TRACE(std::string(m.banco->Nome()));
@@ -389,18 +442,6 @@ TEST(Odbc, ARefusedQueryGivesItsSqlstateThenWhatTheTextPredicts) {
     EXPECT_LT(estado, periodo) << s.erro;
     EXPECT_LT(periodo, nota) << s.erro;
   }
-}
-
-// What a stream holds, one element a line (without the line's end).
-std::vector<std::string> Linhas(const std::string& texto, const std::string& fim = "\n") {
-  std::vector<std::string> linhas;
-  for (std::size_t i = 0; i < texto.size();) {
-    std::size_t f = texto.find(fim, i);
-    if (f == std::string::npos) f = texto.size();
-    linhas.push_back(texto.substr(i, f - i));
-    i = f + fim.size();
-  }
-  return linhas;
 }
 
 TEST(Odbc, NamesTheBranchesItRefusesAndTheFieldsInThem) {
