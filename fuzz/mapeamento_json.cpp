@@ -6,7 +6,9 @@
 //  - an object root counts only whole: anything after it changes nothing,
 //    and the object cut short by one code unit maps to the all-default record;
 //  - the record written back as JSON maps onto itself (its texts survive the
-//    reader, unpaired surrogates, NUL and control characters included).
+//    reader, unpaired surrogates, NUL and control characters included);
+//  - the reader's flat pass finds what RapidJSON alone finds, with and
+//    without the diagnosis' notes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,6 +20,7 @@
 #include "qvconsulta/interno/MapeamentoJson.h"
 #include "qvconsulta/interno/ValoresJson.h"
 #include "qvconsulta/uClassesCompartilhadas.h"
+#include "support/LeiturasIguais.h"
 
 namespace {
 
@@ -38,6 +41,7 @@ TConsultaGeralPar PadraoDesde(TConsultaGeralPar par, std::size_t primeiro) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
   const std::u16string texto = qvconsulta::fuzz::TextoDeBytes(dados, tamanho);
+  QVC_VERIFICAR(qvconsulta::teste::DiferencaDoPlano(texto).empty());
   {
     const MapeamentoJson m(texto);
     const TConsultaGeralPar par = TConsultaGeralPar::FromJson(texto);

@@ -18,7 +18,7 @@
 // (FluxoTexto::PularBrancos): the reader then finds the stream exactly where
 // it would have stood one code unit at a time. A build with
 // QVCONSULTA_JSON_SEM_VARREDURA reads every code unit through the reader's
-// own loops instead.
+// own loops instead (and has no flat pass, LeitorPlano in LeitorJson.cpp).
 //
 // Included by LeitorJson.cpp once its stream, reader and handler types are
 // defined.

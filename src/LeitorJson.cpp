@@ -2,6 +2,7 @@
 // text, in the lenient prefix mode the mapping needs, and what it finds.
 // Strings are read in place: a string's content is a view into the text, and
 // only a string with escapes is decoded into storage of its own.
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -33,10 +34,78 @@ namespace {
 
 // The value of a hexadecimal digit, 16 for any other code unit.
 unsigned ValorHex(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return 16;
+  static constexpr std::array<std::uint8_t, 128> kValores = [] {
+    std::array<std::uint8_t, 128> v{};
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      v[i] = i >= '0' && i <= '9'   ? static_cast<std::uint8_t>(i - '0')
+             : i >= 'a' && i <= 'f' ? static_cast<std::uint8_t>(i - 'a' + 10)
+             : i >= 'A' && i <= 'F' ? static_cast<std::uint8_t>(i - 'A' + 10)
+                                    : 16;
+    }
+    return v;
+  }();
+  return c < kValores.size() ? kValores[c] : 16;
+}
+
+// The four hexadecimal digits from `p` as one code unit; above 0xFFFF when
+// one of them is none.
+unsigned Hex4(const char16_t* p) {
+  const unsigned d[4] = {ValorHex(p[0]), ValorHex(p[1]), ValorHex(p[2]), ValorHex(p[3])};
+  return (d[0] | d[1] | d[2] | d[3]) > 15 ? 0x10000 : d[0] << 12 | d[1] << 8 | d[2] << 4 | d[3];
+}
+
+bool EhDigito(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// The first code unit from `p` on that ends a string's run of plain code
+// units: a quote, a backslash or a control character; `fim` when none does.
+// Where the build has SSE2, sixteen code units at a time: the first sixteen
+// exactly, then packed into bytes by saturation. Packed so, a quote, a
+// backslash and a control character keep their values, and no other code
+// unit takes one of them but those from 0x8000 on, which become 0: such a
+// code unit stops the packed steps early, and exact steps of eight go on.
+[[gnu::always_inline]] inline const char16_t* AteParada(const char16_t* p, const char16_t* fim) {
+#if defined(__SSE2__)
+  const __m128i aspas = _mm_set1_epi16(u'"');
+  const __m128i barra = _mm_set1_epi16(u'\\');
+  const __m128i controle = _mm_set1_epi16(0x1F);
+  const __m128i zero = _mm_setzero_si128();
+  auto parada = [&](const char16_t* q) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    // A control character is one that saturates to 0 when 0x1F is taken from it.
+    const __m128i v =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(s, aspas), _mm_cmpeq_epi16(s, barra)),
+                     _mm_cmpeq_epi16(_mm_subs_epu16(s, controle), zero));
+    return static_cast<unsigned>(_mm_movemask_epi8(v));
+  };
+  if (fim - p >= 16) {
+    if (const unsigned m = parada(p) | parada(p + 8) << 16; m != 0) {
+      return p + std::countr_zero(m) / 2;
+    }
+    p += 16;
+    const __m128i aspas8 = _mm_set1_epi8('"');
+    const __m128i barra8 = _mm_set1_epi8('\\');
+    const __m128i controle8 = _mm_set1_epi8(0x1F);
+    for (; fim - p >= 16; p += 16) {
+      const __m128i b = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)));
+      const __m128i v =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, aspas8), _mm_cmpeq_epi8(b, barra8)),
+                       _mm_cmpeq_epi8(_mm_max_epu8(b, controle8), controle8));
+      if (_mm_movemask_epi8(v) != 0) break;
+    }
+  }
+  for (; fim - p >= 8; p += 8) {
+    if (const unsigned m = parada(p); m != 0) return p + std::countr_zero(m) / 2;
+  }
+#endif
+  while (p != fim && *p != u'"' && *p != u'\\' && *p >= 0x20) ++p;
+  return p;
+}
+
+// Past the blanks the reader skips between tokens (comments aside).
+const char16_t* AposBrancos(const char16_t* p, const char16_t* fim) {
+  while (p != fim && (*p == u' ' || *p == u'\n' || *p == u'\r' || *p == u'\t')) ++p;
+  return p;
 }
 
 // A read-only stream over a view; its end reads as NUL, which is also where an
@@ -64,12 +133,7 @@ class FluxoTexto {
   // Whether the stream stands at an escaped low surrogate, "\uDC00" to "\uDFFF".
   bool BaixaEscapada() const {
     if (fim_ - p_ < 6 || p_[0] != u'\\' || p_[1] != u'u') return false;
-    unsigned ponto = 0;
-    for (int i = 2; i < 6; ++i) {
-      const unsigned digito = ValorHex(p_[i]);
-      if (digito > 15) return false;
-      ponto = ponto << 4 | digito;
-    }
+    const unsigned ponto = Hex4(p_ + 2);
     return ponto >= 0xDC00 && ponto <= 0xDFFF;
   }
   // The reader hands this back as the string's content, which it only reads.
@@ -83,39 +147,18 @@ class FluxoTexto {
 
   // Takes the code units of a string up to the next quote, backslash or
   // control character (or the end), as the reader would one by one.
-  void PularSemEscapes() {
-    const Ch* p = p_;
-#if defined(__SSE2__)
-    const __m128i aspas = _mm_set1_epi16(u'"');
-    const __m128i barra = _mm_set1_epi16(u'\\');
-    const __m128i controle = _mm_set1_epi16(0x1F);
-    const __m128i zero = _mm_setzero_si128();
-    for (; fim_ - p >= 8; p += 8) {
-      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      // A control character is one that saturates to 0 when 0x1F is taken from it.
-      const __m128i parada =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(s, aspas), _mm_cmpeq_epi16(s, barra)),
-                       _mm_cmpeq_epi16(_mm_subs_epu16(s, controle), zero));
-      const unsigned mascara = static_cast<unsigned>(_mm_movemask_epi8(parada));
-      if (mascara != 0) {
-        p += std::countr_zero(mascara) / 2;
-        Avancar(p);
-        return;
-      }
-    }
-#endif
-    while (p != fim_ && *p != u'"' && *p != u'\\' && *p >= 0x20) ++p;
-    Avancar(p);
-  }
+  void PularSemEscapes() { Avancar(AteParada(p_, fim_)); }
 
   std::size_t Posicao(const Ch* p) const { return static_cast<std::size_t>(p - inicio_); }
 
   // Takes the blanks the reader skips between tokens, as it would one by one.
-  void PularBrancos() {
-    const Ch* p = p_;
-    while (p != fim_ && (*p == u' ' || *p == u'\n' || *p == u'\r' || *p == u'\t')) ++p;
-    p_ = p;
-  }
+  void PularBrancos() { p_ = AposBrancos(p_, fim_); }
+
+  // For the flat pass, which reads the text itself and stands the stream
+  // where the reader would stand before each call of the handler.
+  const Ch* Ponteiro() const { return p_; }
+  const Ch* Fim() const { return fim_; }
+  void Ir(const Ch* p) { p_ = p; }
 
  private:
   void Avancar(const Ch* p) {
@@ -234,26 +277,36 @@ std::u16string_view Decodificar(std::u16string_view bruto, std::u16string& desti
   destino.resize(inicio + bruto.size());
   char16_t* const primeiro = destino.data() + inicio;
   char16_t* d = primeiro;
-  for (std::size_t i = 0; i < bruto.size(); ++i) {
-    char16_t c = bruto[i];
-    if (c == u'\\' && i + 1 < bruto.size()) {
-      c = bruto[++i];
-      switch (c) {
-        case u'b': c = u'\b'; break;
-        case u'f': c = u'\f'; break;
-        case u'n': c = u'\n'; break;
-        case u'r': c = u'\r'; break;
-        case u't': c = u'\t'; break;
-        case u'u':
-          if (i + 4 < bruto.size()) {
-            unsigned v = 0;
-            for (std::size_t k = 1; k <= 4; ++k) v = v << 4 | ValorHex(bruto[i + k]);
-            c = static_cast<char16_t>(v);
-            i += 4;
-          }
-          break;
-        default: break;
-      }
+  const char16_t* p = bruto.data();
+  const char16_t* const fim = p + bruto.size();
+  while (p != fim) {
+    // A run without escapes as it stands (the reader let no quote or
+    // control character through).
+    const char16_t* barra = p;
+    while (barra != fim && *barra != u'\\') ++barra;
+    std::memcpy(d, p, static_cast<std::size_t>(barra - p) * sizeof(char16_t));
+    d += barra - p;
+    p = barra;
+    if (p == fim) break;
+    if (fim - p < 2) {
+      *d++ = *p++;
+      break;
+    }
+    char16_t c = p[1];
+    p += 2;
+    switch (c) {
+      case u'b': c = u'\b'; break;
+      case u'f': c = u'\f'; break;
+      case u'n': c = u'\n'; break;
+      case u'r': c = u'\r'; break;
+      case u't': c = u'\t'; break;
+      case u'u':
+        if (fim - p >= 4) {
+          c = static_cast<char16_t>(Hex4(p));
+          p += 4;
+        }
+        break;
+      default: break;
     }
     *d++ = c;
   }
@@ -358,12 +411,11 @@ class ManipuladorRaiz {
   bool Int(int i) { return Int64(i); }
   bool Uint(unsigned u) { return Uint64(u); }
   bool Int64(std::int64_t i) {
-    if (i >= 0) return Uint64(static_cast<std::uint64_t>(i));
-    if (ValorJson* v = Numero(ValorJson::Tipo::Inteiro)) v->inteiro = i;
+    InteiroEm(i, InicioNumero(), fluxo_.Tell());
     return true;
   }
   bool Uint64(std::uint64_t u) {
-    if (ValorJson* v = Numero(ValorJson::Tipo::Natural)) v->natural = u;
+    NaturalEm(u, InicioNumero(), fluxo_.Tell());
     return true;
   }
   bool Double(double d) {
@@ -374,19 +426,8 @@ class ManipuladorRaiz {
     if (ValorJson* v = Numero(ValorJson::Tipo::Real)) PorTexto({s, n}, *v);
     return true;
   }
-  // A string with escapes is decoded once the text is known to be complete
-  // (Decodificar).
   bool String(const char16_t* s, rapidjson::SizeType n, bool) {
-    const std::size_t inicio = fluxo_.Posicao(s) - 1;
-    ValorJson* v = Atual(ValorJson::Tipo::Texto, RaizParametros::Texto, inicio, fluxo_.Tell());
-    if (v == nullptr) return true;
-    const std::uint32_t bit = std::uint32_t{1} << campo_;
-    if (SemEscapes(fluxo_, s, n)) {
-      v->texto = texto_.substr(inicio + 1, n);
-      escapados_ &= ~bit;
-    } else {
-      escapados_ |= bit;
-    }
+    TextoEm(fluxo_.Posicao(s) - 1, fluxo_.Tell(), !SemEscapes(fluxo_, s, n));
     return true;
   }
   bool StartObject() { return Abrir(ValorJson::Tipo::Objeto, RaizParametros::Objeto); }
@@ -405,8 +446,17 @@ class ManipuladorRaiz {
       nome_.reserve(bruto.size());
       nome = Decodificar(bruto, nome_);
     }
-    campo_ = IndiceCampo(nome);
-    nome_em_ = fluxo_.Posicao(s) - 1;
+    Nome(IndiceCampo(nome), nome, fluxo_.Posicao(s) - 1);
+    return true;
+  }
+
+  // What the calls above do, from the places in the text that the flat pass
+  // knows, for the members of the root object: a member's name, field
+  // `campo` (-1: none) and standing at `em`; then its value, from `inicio`
+  // to `fim`. The root object's other calls are the reader's.
+  void Nome(int campo, std::u16string_view nome, std::size_t em) {
+    campo_ = campo;
+    nome_em_ = em;
     if (campo_ < 0) {
       if constexpr (kAnotar) {
         l_.desconhecidos.emplace_back(nome);
@@ -416,12 +466,50 @@ class ManipuladorRaiz {
     } else {
       ultimo_ = campo_;
     }
-    return true;
+  }
+  // A string with escapes is decoded once the text is known to be complete
+  // (Decodificar).
+  void TextoEm(std::size_t inicio, std::size_t fim, bool escapes) {
+    ValorJson* v = Atual(ValorJson::Tipo::Texto, RaizParametros::Texto, inicio, fim);
+    if (v == nullptr) return;
+    const std::uint32_t bit = std::uint32_t{1} << campo_;
+    if (escapes) {
+      escapados_ |= bit;
+    } else {
+      v->texto = texto_.substr(inicio + 1, fim - inicio - 2);
+      escapados_ &= ~bit;
+    }
+  }
+  void InteiroEm(std::int64_t i, std::size_t inicio, std::size_t fim) {
+    if (i >= 0) {
+      NaturalEm(static_cast<std::uint64_t>(i), inicio, fim);
+    } else if (ValorJson* v =
+                   Atual(ValorJson::Tipo::Inteiro, RaizParametros::Numero, inicio, fim)) {
+      v->inteiro = i;
+    }
+  }
+  void NaturalEm(std::uint64_t u, std::size_t inicio, std::size_t fim) {
+    if (ValorJson* v = Atual(ValorJson::Tipo::Natural, RaizParametros::Numero, inicio, fim)) {
+      v->natural = u;
+    }
+  }
+  // The field whose name is the next in the table after the last member's
+  // and stands in full at `s`, followed by its closing quote; -1 otherwise.
+  int Seguinte(const char16_t* s, const char16_t* fim) const {
+    const std::size_t seguinte = static_cast<std::size_t>(ultimo_) + 1;
+    if (seguinte >= kNumeroCampos) return -1;
+    const std::u16string_view nome = kNomesCampos[seguinte];
+    if (static_cast<std::size_t>(fim - s) <= nome.size() || s[nome.size()] != u'"' ||
+        !Igual(nome, {s, nome.size()})) {
+      return -1;
+    }
+    return static_cast<int>(seguinte);
   }
 
   // Decodes the strings with escapes among the members, into the reading's
   // own storage, reserved once for all of them.
   void DecodificarEscapados() {
+    if (escapados_ == 0) return;
     std::size_t total = 0;
     for (std::size_t i = 0; i < kNumeroCampos; ++i) {
       const ValorJson& v = l_.membros[i];
@@ -452,7 +540,7 @@ class ManipuladorRaiz {
   // Eight bytes at a time, the first and the last words overlapping for a
   // name of up to 32 code units (every field's): char_traits<char16_t>
   // compares one code unit at a time, and the library's memcmp is a call.
-  static bool Igual(std::u16string_view a, std::u16string_view b) {
+  [[gnu::always_inline]] static bool Igual(std::u16string_view a, std::u16string_view b) {
     const std::size_t n = a.size();
     if (n != b.size()) return false;
     if (n < 4 || n > 32) return std::memcmp(a.data(), b.data(), n * sizeof(char16_t)) == 0;
@@ -501,15 +589,18 @@ class ManipuladorRaiz {
     Atual(tipo, raiz, fluxo_.Tell() - comprimento, fluxo_.Tell());
     return true;
   }
-  // A number starts after the last code unit before it that no number holds
-  // (a blank, a colon, the end of a comment).
-  ValorJson* Numero(ValorJson::Tipo tipo) {
-    const std::size_t fim = fluxo_.Tell();
-    std::size_t inicio = fim;
+  // A number ends where the stream stands, and starts after the last code
+  // unit before it that no number holds (a blank, a colon, the end of a
+  // comment).
+  std::size_t InicioNumero() const {
+    std::size_t inicio = fluxo_.Tell();
     if (profundidade_ == 1 && campo_ >= 0) {
       while (inicio > 0 && EmNumero(texto_[inicio - 1])) --inicio;
     }
-    return Atual(tipo, RaizParametros::Numero, inicio, fim);
+    return inicio;
+  }
+  ValorJson* Numero(ValorJson::Tipo tipo) {
+    return Atual(tipo, RaizParametros::Numero, InicioNumero(), fluxo_.Tell());
   }
   static bool EmNumero(char16_t c) {
     return (c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || c == u'.' || c == u'e' ||
@@ -559,6 +650,212 @@ class ManipuladorRaiz {
   static_assert(kNumeroCampos <= 32, "a bit for each field");
 };
 
+// The flat pass: the texts hosts send read straight, without RapidJSON. It
+// takes a root object whose members' values are strings, booleans, null and
+// whole numbers of up to 18 digits, with blanks and comments between the
+// tokens and a trailing comma, and drives the root handler with the calls
+// the recursive parser makes, each with the stream where the parser would
+// stand: the handler finds what it would find under RapidJSON. A string's
+// escapes are checked on a side path entered at its first backslash, and
+// counted as the reader counts them (an escape \uXXXX one code unit, so
+// that a pair is two); the handler decodes them as ever. At anything else
+// (a nested value, a fraction or an exponent, a longer number, a NUL, a
+// control character in a string, an error of any kind) it gives up at once
+// and returns false, the handler part way through: the text is then read by
+// RapidJSON from the start, the reference for what the flat pass does not
+// take.
+class LeitorPlano {
+ public:
+  explicit LeitorPlano(FluxoTexto& fluxo) : fluxo_(fluxo), fim_(fluxo.Fim()) {}
+
+  template <class Manipulador>
+  bool Ler(Manipulador& m) {
+    const char16_t* p = Brancos(fluxo_.Ponteiro());
+    if (p == nullptr || p == fim_ || *p != u'{') return false;
+    fluxo_.Ir(++p);
+    m.StartObject();
+    p = Brancos(p);
+    if (p == nullptr || p == fim_) return false;
+    if (*p != u'}') {
+      for (;;) {
+        if (*p != u'"' || (p = Nome(p, m)) == nullptr) return false;
+        p = Brancos(p);
+        if (p == nullptr || p == fim_ || *p != u':') return false;
+        p = Brancos(p + 1);
+        if (p == nullptr || (p = Valor(p, m)) == nullptr) return false;
+        p = Brancos(p);
+        if (p == nullptr || p == fim_) return false;
+        if (*p == u'}') break;
+        if (*p != u',') return false;
+        p = Brancos(p + 1);
+        if (p == nullptr || p == fim_) return false;
+        if (*p == u'}') break;
+      }
+    }
+    fluxo_.Ir(p + 1);
+    m.EndObject(0);
+    return true;
+  }
+
+ private:
+  // Past the blanks and comments from `p`; null at a comment the reader
+  // refuses, or one that holds a NUL (which ends the text for the reader).
+  // Mostly there are none: a code unit above the blanks that opens no
+  // comment is looked at inline.
+  [[gnu::always_inline]] const char16_t* Brancos(const char16_t* p) const {
+    if (p != fim_ && *p > u' ' && *p != u'/') return p;
+    p = AposBrancos(p, fim_);
+    return p == fim_ || *p != u'/' ? p : Comentarios(p);
+  }
+  const char16_t* Comentarios(const char16_t* p) const {
+    while (p != fim_ && *p == u'/') {
+      if (fim_ - p < 2 || (p[1] != u'*' && p[1] != u'/')) return nullptr;
+      const bool bloco = p[1] == u'*';
+      const char16_t* f = p + 2;
+      while (f != fim_ &&
+             (bloco ? !(f[0] == u'*' && f + 1 != fim_ && f[1] == u'/') : *f != u'\n')) {
+        if (*f == u'\0') return nullptr;
+        ++f;
+      }
+      if (f == fim_) {
+        if (bloco) return nullptr;
+        return f;
+      }
+      p = AposBrancos(f + (bloco ? 2 : 1), fim_);
+    }
+    return p;
+  }
+
+  // A member's name from its opening quote `p`, to past its closing one.
+  // The next field's name, as texts mostly give them, is known without a
+  // search.
+  template <class Manipulador>
+  const char16_t* Nome(const char16_t* p, Manipulador& m) {
+    const char16_t* s = p + 1;
+    if (const int seguinte = m.Seguinte(s, fim_); seguinte >= 0) {
+      const std::u16string_view nome = kNomesCampos[static_cast<std::size_t>(seguinte)];
+      m.Nome(seguinte, nome, fluxo_.Posicao(p));
+      return s + nome.size() + 1;
+    }
+    std::size_t n = 0;
+    bool escapes = false;
+    if ((p = Texto(s, n, escapes)) == nullptr) return nullptr;
+    fluxo_.Ir(p);
+    m.Key(s, static_cast<rapidjson::SizeType>(n), false);
+    return p;
+  }
+
+  // A string's content from `s`, past its opening quote, to past its
+  // closing one; `n`, the code units the reader would count, and whether it
+  // has escapes. Null where the reader would refuse it or stop the text.
+  [[gnu::always_inline]] const char16_t* Texto(const char16_t* s, std::size_t& n,
+                                               bool& escapes) const {
+    const char16_t* p = AteParada(s, fim_);
+    if (p != fim_ && *p == u'"') {
+      n = static_cast<std::size_t>(p - s);
+      escapes = false;
+      return p + 1;
+    }
+    return ComEscapes(s, p, n, escapes);
+  }
+  // The same, past `p`, the first code unit of the content that stops the
+  // run of plain ones.
+  const char16_t* ComEscapes(const char16_t* s, const char16_t* p, std::size_t& n,
+                             bool& escapes) const {
+    std::size_t alem = 0;  // code units the escapes take beyond the one each gives
+    for (;;) {
+      if (p == fim_) return nullptr;
+      if (*p == u'"') break;
+      if (*p != u'\\' || fim_ - p < 2) return nullptr;
+      switch (p[1]) {
+        case u'"':
+        case u'\\':
+        case u'/':
+        case u'b':
+        case u'f':
+        case u'n':
+        case u'r':
+        case u't':
+          p += 2;
+          alem += 1;
+          break;
+        case u'u':
+          if (fim_ - p < 6 || Hex4(p + 2) > 0xFFFF) return nullptr;
+          p += 6;
+          alem += 5;
+          break;
+        default: return nullptr;
+      }
+      // Escapes come in runs, where a text writes its characters so.
+      if (p == fim_ || *p != u'\\') p = AteParada(p, fim_);
+    }
+    n = static_cast<std::size_t>(p - s) - alem;
+    escapes = alem != 0;
+    return p + 1;
+  }
+
+  // Whether the literal `l` stands at `p`.
+  template <std::size_t N>
+  bool Em(const char16_t* p, const char16_t (&l)[N]) const {
+    return static_cast<std::size_t>(fim_ - p) >= N - 1 &&
+           std::memcmp(p, l, (N - 1) * sizeof(char16_t)) == 0;
+  }
+
+  // A member's value from `p`, to past it.
+  template <class Manipulador>
+  const char16_t* Valor(const char16_t* p, Manipulador& m) {
+    if (p == fim_) return nullptr;
+    switch (*p) {
+      case u'"': {
+        std::size_t n = 0;
+        bool escapes = false;
+        const char16_t* q = Texto(p + 1, n, escapes);
+        if (q == nullptr) return nullptr;
+        m.TextoEm(fluxo_.Posicao(p), fluxo_.Posicao(q), escapes);
+        return q;
+      }
+      case u't':
+        if (!Em(p, u"true")) return nullptr;
+        fluxo_.Ir(p + 4);
+        m.Bool(true);
+        return p + 4;
+      case u'f':
+        if (!Em(p, u"false")) return nullptr;
+        fluxo_.Ir(p + 5);
+        m.Bool(false);
+        return p + 5;
+      case u'n':
+        if (!Em(p, u"null")) return nullptr;
+        fluxo_.Ir(p + 4);
+        m.Null();
+        return p + 4;
+      default: break;
+    }
+    // A whole number: a leading zero stands alone, as in the grammar (what
+    // follows it then is no separator, and the text goes to RapidJSON).
+    const bool negativo = *p == u'-';
+    const char16_t* const digitos = p + (negativo ? 1 : 0);
+    const char16_t* q = digitos;
+    std::uint64_t valor = 0;
+    if (q != fim_ && *q == u'0') {
+      ++q;
+    } else {
+      while (q != fim_ && EhDigito(*q) && q - digitos < 19) valor = valor * 10 + (*q++ - u'0');
+    }
+    if (q == digitos || q - digitos > 18) return nullptr;
+    if (q != fim_ && (EhDigito(*q) || *q == u'.' || *q == u'e' || *q == u'E')) return nullptr;
+    if (negativo) {
+      m.InteiroEm(-static_cast<std::int64_t>(valor), fluxo_.Posicao(p), fluxo_.Posicao(q));
+    } else {
+      m.NaturalEm(valor, fluxo_.Posicao(p), fluxo_.Posicao(q));
+    }
+    return q;
+  }
+
+  FluxoTexto& fluxo_;
+  const char16_t* const fim_;
+};
+
 // One number as the reader reads it, handed on to the handler `M`: a whole
 // number of 64 bits as it comes, and a double where the number has a
 // fraction or an exponent and the double is finite. The reader gives a whole
@@ -593,8 +890,6 @@ class NumeroLido {
   const FluxoTexto& fluxo_;
   std::size_t inicio_;
 };
-
-bool EhDigito(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // The number at `inicio` that the reader gave up on as too large for a
 // double, read again to its end by JSON's grammar, with the reader's errors
@@ -639,6 +934,16 @@ rapidjson::ParseResult LerNumeroExtenso(FluxoTexto& fluxo, M& manipulador, std::
 namespace qvconsulta::detalhe {
 namespace {
 
+// A reading the handler completed: its strings with escapes decoded, and
+// where the first value ends and what follows it starts.
+template <class Raiz>
+void Concluir(std::u16string_view texto, const FluxoTexto& fluxo, Raiz& raiz,
+              LeituraJson& leitura) {
+  raiz.DecodificarEscapados();
+  leitura.consumido = fluxo.Tell();
+  leitura.resto = PularBrancosJson(texto, leitura.consumido);
+}
+
 // One reading with one of the parsers; false when the recursive one finds
 // the text nests too deep for it or in error (`leitura` then holds a part of
 // it).
@@ -659,14 +964,33 @@ bool Ler(std::u16string_view texto, LeituraJson& leitura) {
     leitura.resto = texto.size();
     return true;
   }
-  raiz.DecodificarEscapados();
-  leitura.consumido = fluxo.Tell();
-  leitura.resto = PularBrancosJson(texto, leitura.consumido);
+  Concluir(texto, fluxo, raiz, leitura);
   return true;
 }
 
+// The reading of the flat pass; false when it gives up (`leitura` then
+// holds a part of it).
 template <bool kAnotar>
-void LerCom(std::u16string_view texto, LeituraJson& leitura) {
+bool LerPlano(std::u16string_view texto, LeituraJson& leitura) {
+  FluxoTexto fluxo(texto);
+  ManipuladorRaiz<false, kAnotar> raiz(texto, leitura, fluxo);
+  if (!LeitorPlano(fluxo).Ler(raiz)) return false;
+  Concluir(texto, fluxo, raiz, leitura);
+  return true;
+}
+
+// The reader counts a string's length in 32 bits: in a longer text it could
+// report a wrong one.
+void VerificarComprimento(std::u16string_view texto) {
+  if (texto.size() > std::numeric_limits<rapidjson::SizeType>::max()) throw ETextoLongo();
+}
+
+template <bool kAnotar>
+void LerCom(std::u16string_view texto, LeituraJson& leitura, CaminhoJson caminho) {
+  if (caminho == CaminhoJson::Plano) {
+    if (LerPlano<kAnotar>(texto, leitura)) return;
+    leitura = LeituraJson{};
+  }
   if (Ler<false, kAnotar>(texto, leitura)) return;
   leitura = LeituraJson{};
   Ler<true, kAnotar>(texto, leitura);
@@ -674,15 +998,23 @@ void LerCom(std::u16string_view texto, LeituraJson& leitura) {
 
 }  // namespace
 
-void LerJson(std::u16string_view texto, bool anotar_desconhecidos, LeituraJson& leitura) {
-  // The reader counts a string's length in 32 bits: in a longer text it could
-  // report a wrong one.
-  if (texto.size() > std::numeric_limits<rapidjson::SizeType>::max()) throw ETextoLongo();
+void LerJson(std::u16string_view texto, bool anotar_desconhecidos, LeituraJson& leitura,
+             CaminhoJson caminho) {
+  VerificarComprimento(texto);
+#if defined(QVCONSULTA_JSON_SEM_VARREDURA)
+  // Every code unit through RapidJSON's own loops.
+  caminho = CaminhoJson::Referencia;
+#endif
   if (anotar_desconhecidos) {
-    LerCom<true>(texto, leitura);
+    LerCom<true>(texto, leitura, caminho);
   } else {
-    LerCom<false>(texto, leitura);
+    LerCom<false>(texto, leitura, caminho);
   }
+}
+
+bool LerJsonPlano(std::u16string_view texto, bool anotar_desconhecidos, LeituraJson& leitura) {
+  VerificarComprimento(texto);
+  return anotar_desconhecidos ? LerPlano<true>(texto, leitura) : LerPlano<false>(texto, leitura);
 }
 
 ValorJson LerEscalar(std::u16string_view conteudo) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <type_traits>
 
 #include "qvconsulta/interno/Codificacao.h"
 #include "qvconsulta/interno/MapeamentoJson.h"
@@ -20,16 +21,16 @@ std::atomic<std::int64_t> valores_vivos{0};
 // again as JSON. Returns false with the reason when the value does not fit.
 bool LerNumero(const ValorJson& valor, bool& booleano, std::uint64_t& bits, MotivoParada& motivo) {
   using Tipo = ValorJson::Tipo;
-  ValorJson relido;
-  const ValorJson* v = &valor;
   if (valor.tipo == Tipo::Texto) {
-    relido = LerEscalar(valor.texto);
+    // What it reads as is never a string.
+    const ValorJson relido = LerEscalar(valor.texto);
     if (relido.tipo == Tipo::Ausente) {
       motivo = MotivoParada::TextoSemNumero;
       return false;
     }
-    v = &relido;
+    return LerNumero(relido, booleano, bits, motivo);
   }
+  const ValorJson* v = &valor;
   switch (v->tipo) {
     case Tipo::Ausente: motivo = MotivoParada::MembroAusente; return false;
     case Tipo::Nulo: motivo = MotivoParada::Nulo; return false;
@@ -63,25 +64,29 @@ bool LerNumero(const ValorJson& valor, bool& booleano, std::uint64_t& bits, Moti
   return false;
 }
 
+// An Integer field takes the low 32 bits of a whole number, as a signed value.
+std::int32_t Baixos32(std::uint64_t bits) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+}
+
 // The conversions by the field's type. Each returns false, with the reason,
 // when the member does not convert. A number for a text field is written into
 // `numeros`.
-bool Converter(ValorJson& v, std::int32_t& campo, MotivoParada& motivo, std::u16string&) {
+bool ConverterGeral(ValorJson& v, std::int32_t& campo, MotivoParada& motivo, std::u16string&) {
   bool booleano = false;
   std::uint64_t bits = 0;
   if (!LerNumero(v, booleano, bits, motivo)) return false;
-  // The low 32 bits, as a signed value.
-  campo = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+  campo = Baixos32(bits);
   return true;
 }
 
-bool Converter(ValorJson& v, bool& campo, MotivoParada& motivo, std::u16string&) {
+bool ConverterGeral(ValorJson& v, bool& campo, MotivoParada& motivo, std::u16string&) {
   std::uint64_t bits = 0;
   return LerNumero(v, campo, bits, motivo);
 }
 
-bool Converter(ValorJson& m, std::u16string_view& campo, MotivoParada& motivo,
-               std::u16string& numeros) {
+bool ConverterGeral(ValorJson& m, std::u16string_view& campo, MotivoParada& motivo,
+                    std::u16string& numeros) {
   switch (m.tipo) {
     case ValorJson::Tipo::Ausente:
     case ValorJson::Tipo::Nulo: campo = {}; return true;
@@ -121,6 +126,29 @@ bool Converter(ValorJson& m, std::u16string_view& campo, MotivoParada& motivo,
   }
   motivo = MotivoParada::ObjetoOuLista;
   return false;
+}
+
+// The kind each field mostly gets converts inline, any other by the rules
+// above.
+template <class Campo>
+[[gnu::always_inline]] inline bool Converter(ValorJson& v, Campo& campo, MotivoParada& motivo,
+                                             std::u16string& numeros) {
+  using Tipo = ValorJson::Tipo;
+  if constexpr (std::is_same_v<Campo, std::int32_t>) {
+    if (v.tipo == Tipo::Natural) {
+      campo = Baixos32(v.natural);
+      return true;
+    }
+  } else if constexpr (std::is_same_v<Campo, bool>) {
+    if (v.tipo == Tipo::Falso || v.tipo == Tipo::Verdadeiro) {
+      campo = v.tipo == Tipo::Verdadeiro;
+      return true;
+    }
+  } else if (v.tipo == Tipo::Texto) {
+    campo = v.texto;
+    return true;
+  }
+  return ConverterGeral(v, campo, motivo, numeros);
 }
 
 // Copies every field of one record into the same field of the other.

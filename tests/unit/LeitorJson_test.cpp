@@ -8,9 +8,12 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "qvconsulta/interno/MapeamentoJson.h"
 #include "qvconsulta/uClassesCompartilhadas.h"
+#include "support/Golden.h"
+#include "support/LeiturasIguais.h"
 #include "support/Texto.h"
 
 namespace qvconsulta {
@@ -200,6 +203,89 @@ TEST(LerJson, ANumberTheReaderHoldsNoValueForKeepsItsText) {
     EXPECT_EQ(membro.texto.data(), texto.data() + 12);
     EXPECT_EQ(membro.fim - membro.inicio, c.numero.size());
     EXPECT_EQ(relido.texto.data(), conteudo.data() + 6);
+  }
+}
+
+struct PlanoCase {
+  std::u16string texto;
+  bool plano;  // the flat pass reads it whole
+};
+
+// The flat pass takes what hosts send and finds in it what RapidJSON alone
+// finds, member by member, with and without the diagnosis' notes; at
+// anything else it gives up and RapidJSON reads the text from the start.
+TEST(LerJson, TheFlatPassFindsWhatRapidJsonAloneFinds) {
+  using namespace std::string_literals;
+  std::vector<PlanoCase> casos = {
+      {u"{}", true},
+      {u" \n\r\t{ }\t", true},
+      {u"{\"Periodo\": \"a\",}", true},
+      {u"/* a */ {// b\n\"Periodo\"/**/:/***/\"a\" /* } */ ,// c\n}", true},
+      {u"{\"Periodo\": \"\\u00e9\\n\\\"\\\\\\/\\b\\f\\r\\t\", \"Times\": \"\\u0031.2\"}", true},
+      {u"{\"Periodo\": \"\\ud800\", \"Periodo2\": \"\\udc00\\ud800\\udc00\\ud800\\u0041\"}", true},
+      {u"{\"Periodo\": \"\xD800 \xDC00\", \"Peri\\u006fdo2\": \"x\"}", true},
+      {u"{\"X\": 1, \"Periodo\": \"a\", \"periodo\": null, \"\": true}", true},
+      {u"{\"Periodo\": \"a\", \"Times\": 1, \"Periodo\": \"b\", \"Periodo\": 7}", true},
+      {u"{\"EmpresaPadrao\": -0, \"RevendaPadrao\": 123456789012345678, "
+       u"\"ConsiderarRevenda\": -123456789012345678, \"Periodo\": 0}",
+       true},
+      {u"{\"EmpresaPadrao\": \"12\", \"VendaDireta\": \"true\", \"nf_honda\": 2}", true},
+      {u"{\"Periodo\": \"a\"} [", true},
+      {u"{\"Periodo\": \"a\"}\0x"s, true},
+      {u"{\"Periodo\": \"a\"}/", true},
+      {u"", false},
+      {u"[]", false},
+      {u"\"x\"", false},
+      {u"12", false},
+      {u"null", false},
+      {u"{\"Periodo\": {}}", false},
+      {u"{\"Periodo\": [1]}", false},
+      {u"{\"Periodo\": 1234567890123456789}", false},
+      {u"{\"Periodo\": 1.5}", false},
+      {u"{\"Periodo\": 1e2}", false},
+      {u"{\"Periodo\": -}", false},
+      {u"{\"Periodo\": 01}", false},
+      {u"{\"Periodo\": \"a\x01\"}", false},
+      {u"{\"Periodo\": \"a\0b\"}"s, false},
+      {u"{\"Periodo\": \"a", false},
+      {u"{\"Periodo\": \"\\x\"}", false},
+      {u"{\"Periodo\": \"\\u12g4\"}", false},
+      {u"{\"Periodo\": \"\\ud800\\u12g4\"}", false},
+      {u"{\"Periodo\": \"\\u12", false},
+      {u"{\"Periodo\" \"a\"}", false},
+      {u"{,}", false},
+      {u"{\"a\": 1,,}", false},
+      {u"{\"a\": 1 \"b\": 2}", false},
+      {u"{\"a\": tru}", false},
+      {u"{\"a\": truex}", false},
+      {u"{\"a\": nul", false},
+      {u"{/x}", false},
+      {u"{/* open", false},
+      {u"{\"a\": 1 /* \0 */}"s, false},
+      {u"{\"a\": 1 // \0\n}"s, false},
+      {u"{\"a\": 1", false},
+  };
+  for (const teste::CasoGolden& g : teste::CasosGolden(QVCONSULTA_GOLDEN_DIR)) {
+    casos.push_back({teste::U16(g.json), true});
+  }
+  // Strings of every length about the scan's steps of eight and sixteen, of
+  // code units below 0x8000 and above, ending at the quote, at an escape or
+  // at a control character.
+  for (std::size_t n = 0; n <= 50; ++n) {
+    for (char16_t c : {u'x', u'\uAC00'}) {
+      const std::u16string corrida(n, c);
+      casos.push_back({u"{\"Periodo\": \"" + corrida + u"\"}", true});
+      casos.push_back({u"{\"Periodo\": \"" + corrida + u"\\n" + corrida + u"\"}", true});
+      casos.push_back({u"{\"Periodo\": \"" + corrida + u"\x1f\"}", false});
+    }
+  }
+  for (const PlanoCase& c : casos) {
+    SCOPED_TRACE(U8(c.texto));
+    for (bool anotar : {false, true}) {
+      LeituraJson l;
+      EXPECT_EQ(detalhe::LerJsonPlano(c.texto, anotar, l), c.plano);
+    }
+    EXPECT_EQ(teste::DiferencaDoPlano(c.texto), "");
   }
 }
 

@@ -89,11 +89,21 @@ struct LeituraJson {
   std::u16string proprio;
 };
 
+// How LerJson reads: the flat pass, for the texts hosts send, with RapidJSON
+// for any other (Plano); or RapidJSON alone (Referencia), which the flat
+// pass is checked against: both find the same in every text.
+enum class CaminhoJson : std::uint8_t { Plano, Referencia };
+
 // Reads `texto` by the lenient prefix rules (the first complete value
 // counts; comments and trailing commas are accepted; a NUL ends the text).
 // Members read before the text turns out incomplete do not count. Throws
 // std::bad_alloc, also for a text longer than the reader can count.
-void LerJson(std::u16string_view texto, bool anotar_desconhecidos, LeituraJson& leitura);
+void LerJson(std::u16string_view texto, bool anotar_desconhecidos, LeituraJson& leitura,
+             CaminhoJson caminho = CaminhoJson::Plano);
+// The flat pass alone, for the tests: false where it gives up on `texto`
+// (`leitura` then holds a part of it), which LerJson then reads with
+// RapidJSON.
+bool LerJsonPlano(std::u16string_view texto, bool anotar_desconhecidos, LeituraJson& leitura);
 
 // What a string's content reads as, read again by the same rules: a scalar
 // kind (Falso, Verdadeiro, Inteiro, Natural, Longo, Real) with its value, or
