@@ -1,7 +1,9 @@
 // Parameter texts for the benchmarks, from the golden cases.
 #include "Casos.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -62,6 +64,19 @@ std::vector<Caso> CasosChamada() {
   return {{"sem_flags", ParametrosEmJson(SemFlags())},
           {"mensal", LerCaso("mensal.json")},
           {"db2", LerCaso("db2.json")}};
+}
+
+std::vector<Caso> CasosGolden() {
+  std::vector<Caso> casos;
+  for (const auto& e : std::filesystem::directory_iterator(QVCONSULTA_GOLDEN_DIR)) {
+    if (e.path().extension() != ".json") continue;
+    const std::string nome = e.path().filename().string();
+    casos.push_back({e.path().stem().string(), LerCaso(nome.c_str())});
+  }
+  if (casos.empty()) throw std::runtime_error("no golden case in " QVCONSULTA_GOLDEN_DIR);
+  std::sort(casos.begin(), casos.end(),
+            [](const Caso& a, const Caso& b) { return a.nome < b.nome; });
+  return casos;
 }
 
 std::u16string ListaChaves(std::size_t n) {

@@ -20,6 +20,9 @@ struct Caso {
 // text with every flag off (the three branches that are always present);
 // "db2" is tests/golden/db2.json (the vehicle branch's DB2 form).
 std::vector<Caso> CasosChamada();
+// Every parameter text of tests/golden, by its name ("basico", "mensal"...),
+// in the order of the names.
+std::vector<Caso> CasosGolden();
 
 // A list of `n` company.branch keys, all of the same width ("123.45"), so
 // that the work per key does not change with `n`.

@@ -269,14 +269,10 @@ std::size_t PularBrancosJson(std::u16string_view t, std::size_t p) {
 
 // The content of a string the reader accepted, between its quotes, with its
 // escapes decoded as the reader decodes them (\uXXXX gives that code unit, so
-// an escaped surrogate pair gives its two), appended to `destino`, whose
-// capacity must hold `bruto` more: the content's view stays valid while
-// `destino` is appended to within it.
-std::u16string_view Decodificar(std::u16string_view bruto, std::u16string& destino) {
-  const std::size_t inicio = destino.size();
-  destino.resize(inicio + bruto.size());
-  char16_t* const primeiro = destino.data() + inicio;
-  char16_t* d = primeiro;
+// an escaped surrogate pair gives its two), written from `destino` on, room
+// for `bruto`'s length; returns the code units written.
+std::size_t Decodificar(std::u16string_view bruto, char16_t* destino) {
+  char16_t* d = destino;
   const char16_t* p = bruto.data();
   const char16_t* const fim = p + bruto.size();
   while (p != fim) {
@@ -310,9 +306,7 @@ std::u16string_view Decodificar(std::u16string_view bruto, std::u16string& desti
     }
     *d++ = c;
   }
-  const std::size_t n = static_cast<std::size_t>(d - primeiro);
-  destino.resize(inicio + n);
-  return {destino.data() + inicio, n};
+  return static_cast<std::size_t>(d - destino);
 }
 
 // Whether the string the reader just delivered in place, `n` code units
@@ -442,9 +436,8 @@ class ManipuladorRaiz {
     std::u16string_view nome(s, n);
     if (!SemEscapes(fluxo_, s, n)) {
       const std::u16string_view bruto(s, fluxo_.Tell() - 1 - fluxo_.Posicao(s));
-      nome_.clear();
-      nome_.reserve(bruto.size());
-      nome = Decodificar(bruto, nome_);
+      nome_.resize(bruto.size());
+      nome = {nome_.data(), Decodificar(bruto, nome_.data())};
     }
     Nome(IndiceCampo(nome), nome, fluxo_.Posicao(s) - 1);
     return true;
@@ -506,8 +499,9 @@ class ManipuladorRaiz {
     return static_cast<int>(seguinte);
   }
 
-  // Decodes the strings with escapes among the members, into the reading's
-  // own storage, reserved once for all of them.
+  // Decodes the strings with escapes among the members, one after the other,
+  // into the reading's own storage: the room it has, when they fit, else
+  // a block of their raw length.
   void DecodificarEscapados() {
     if (escapados_ == 0) return;
     std::size_t total = 0;
@@ -515,12 +509,18 @@ class ManipuladorRaiz {
       const ValorJson& v = l_.membros[i];
       if ((escapados_ >> i & 1) != 0) total += v.fim - v.inicio - 2;
     }
-    if (total == 0) return;
-    l_.proprio.reserve(total);
+    char16_t* d = l_.curto.data();
+    if (total > l_.curto.size()) {
+      l_.proprio.resize(total);
+      d = l_.proprio.data();
+    }
     for (std::size_t i = 0; i < kNumeroCampos; ++i) {
       ValorJson& v = l_.membros[i];
-      if ((escapados_ >> i & 1) != 0)
-        v.texto = Decodificar(Bruto(texto_, v.inicio, v.fim), l_.proprio);
+      if ((escapados_ >> i & 1) != 0) {
+        const std::size_t n = Decodificar(Bruto(texto_, v.inicio, v.fim), d);
+        v.texto = {d, n};
+        d += n;
+      }
     }
   }
 

@@ -1,5 +1,6 @@
 // The texts the paired driver times, from the benchmark cases (bench/Casos.cpp),
 // made by the new build.
+#include <algorithm>
 #include <optional>
 
 #include "Casos.h"
@@ -75,6 +76,12 @@ std::vector<std::pair<std::string, std::u16string>> CasosPareados() {
   std::vector<std::pair<std::string, std::u16string>> casos;
   for (bancada::Caso& c : bancada::CasosChamada()) casos.emplace_back(c.nome, std::move(c.json));
   const std::u16string mensal = casos[1].second;
+  // The other golden cases (mensal and db2 are among the calls').
+  for (bancada::Caso& c : bancada::CasosGolden()) {
+    const bool dentro = std::any_of(casos.begin(), casos.end(),
+                                    [&](const auto& caso) { return caso.first == c.nome; });
+    if (!dentro) casos.emplace_back(c.nome, std::move(c.json));
+  }
   casos.emplace_back("escapes", Escapado(mensal));
   casos.emplace_back("comentarios", Comentado(mensal));
   casos.emplace_back("chaves_1000", bancada::JsonComChaves(1000));

@@ -33,6 +33,7 @@
 #include "qvconsulta/uClassesCompartilhadas.h"
 #include "qvconsulta/uConsulta.h"
 #include "support/FormasDeEscrita.h"
+#include "support/Golden.h"
 
 namespace {
 
@@ -328,7 +329,10 @@ TEST_F(Borda, EveryFailedAllocationOfACallIsReleased) {
     std::u16string json, esperado;
     std::size_t fontes;  // the first so many of `fontes` allocate in it
   };
-  std::vector<Chamada> chamadas = {{Golden("completo", ".json"), Golden("completo", ".sql"), 2}};
+  // Its strings all escaped, so that the reader decodes them into blocks of
+  // its own.
+  std::vector<Chamada> chamadas = {{qvconsulta::teste::TudoEscapado(Golden("completo", ".json")),
+                                    Golden("completo", ".sql"), 2}};
   // Every way the result's block is asked for: once, once with the length
   // counted, and a first room given up for the counted length. Their texts
   // need no decoding, so the result's block is all a call allocates.
@@ -414,8 +418,10 @@ std::atomic<bool> chamada_terminou{false};
 
 TEST_F(Borda, DetachReportsJsonValuesStillAlive) {
   // A call is held inside one of its allocations while the parameter text
-  // is being read, and the module is detached under it.
-  char16_t* params = h::NovoTexto(mm_, Golden("completo", ".json"));
+  // is being read (its strings all escaped, so that the reader decodes them
+  // into blocks of its own), and the module is detached under it.
+  char16_t* params =
+      h::NovoTexto(mm_, qvconsulta::teste::TudoEscapado(Golden("completo", ".json")));
   bool relatou = false;
   for (long k = 1; !relatou && k < 100000; ++k) {
     std::atomic<bool> comecar{false};

@@ -264,13 +264,15 @@ TEST_F(Modulo, MatchesEveryGoldenQuery) {
 // One failure loop in SQLite's manner: fail the k-th allocation of a call
 // for k = 1, 2, ... until the call succeeds, once failing only the k-th and
 // once every allocation from the k-th on. Every failed call must leave the
-// result variable and the parameter text as they were and nothing alive.
+// result variable and the parameter text as they were and nothing alive. The
+// parameter text has its strings all escaped, so that the reader decodes
+// them into blocks of its own.
 template <class Falhar, class Vivas>
 void LacoDeFalhas(Exportada exportada, const Borlndmm& mm, Falhar falhar, Vivas vivas) {
   const std::u16string esperado = Golden("completo", ".sql");
   for (const bool persistente : {false, true}) {
     SCOPED_TRACE(persistente ? "failing from the k-th on" : "failing the k-th only");
-    char16_t* params = NovoTexto(mm, Golden("completo", ".json"));
+    char16_t* params = NovoTexto(mm, qvconsulta::teste::TudoEscapado(Golden("completo", ".json")));
     char16_t* antigo = NovoTexto(mm, u"previous result");
     const long blocos = mm.BlocosVivos();
     const long outras = vivas();

@@ -24,11 +24,18 @@ struct Golden {
   std::u16string json, sql;
 };
 
+// Every golden set, and the fullest with its strings all escaped: the reader
+// decodes them into blocks of its own, where the others allocate nothing but
+// the result.
 std::vector<Golden> Casos() {
   std::vector<Golden> casos;
   for (const qvconsulta::teste::CasoGolden& caso :
        qvconsulta::teste::CasosGolden(QVCONSULTA_GOLDEN_DIR)) {
     casos.push_back({caso.nome, U16(caso.json), U16(caso.sql)});
+    if (caso.nome == "completo") {
+      casos.push_back({caso.nome + ", escaped", qvconsulta::teste::TudoEscapado(casos.back().json),
+                       casos.back().sql});
+    }
   }
   return casos;
 }

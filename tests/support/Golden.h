@@ -10,6 +10,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qvconsulta::teste {
@@ -40,6 +41,30 @@ inline std::vector<CasoGolden> CasosGolden(const std::filesystem::path& pasta) {
   std::sort(casos.begin(), casos.end(),
             [](const CasoGolden& a, const CasoGolden& b) { return a.nome < b.nome; });
   return casos;
+}
+
+// `json` with every code unit of its strings, names too, written as a
+// \uXXXX escape (those written as escapes already left as they are): a text
+// of the same record whose strings the reader must all decode, longer than
+// the room it decodes into without allocating.
+inline std::u16string TudoEscapado(std::u16string_view json) {
+  static constexpr char16_t kHex[] = u"0123456789abcdef";
+  std::u16string saida;
+  bool em_texto = false;
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    const char16_t c = json[i];
+    if (!em_texto || c == u'"') {
+      em_texto = em_texto != (c == u'"');
+      saida += c;
+    } else if (c == u'\\' && i + 1 < json.size()) {
+      saida += c;
+      saida += json[++i];
+    } else {
+      saida += u"\\u";
+      for (int d = 12; d >= 0; d -= 4) saida += kHex[(c >> d) & 0xF];
+    }
+  }
+  return saida;
 }
 
 }  // namespace qvconsulta::teste

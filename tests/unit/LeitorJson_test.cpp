@@ -115,8 +115,15 @@ TEST(LerJson, AStringWithoutEscapesIsAViewIntoTheText) {
   EXPECT_EQ(U8(l.membros[kPeriodo + 2].texto), "A");
   for (std::size_t i : {kPeriodo + 1, kPeriodo + 2}) {
     const char16_t* p = l.membros[i].texto.data();
-    EXPECT_TRUE(p >= l.proprio.data() && p < l.proprio.data() + l.proprio.size()) << i;
+    EXPECT_TRUE(p >= l.curto.data() && p < l.curto.data() + l.curto.size()) << i;
   }
+  // Longer than the reading's room: in a block of its own.
+  std::u16string longo = u"{\"Periodo\": \"";
+  for (std::size_t i = 0; i < l.curto.size(); ++i) longo += u"\\u0041";
+  const MapeamentoJson m_longo(longo + u"\"}");
+  const std::u16string_view decodificado = m_longo.Leitura().membros[kPeriodo].texto;
+  EXPECT_EQ(decodificado, std::u16string(l.curto.size(), u'A'));
+  EXPECT_EQ(decodificado.data(), m_longo.Leitura().proprio.data());
   EXPECT_EQ(m.Parametros().Periodo.data(), simples.data());
 }
 
@@ -279,6 +286,11 @@ TEST(LerJson, TheFlatPassFindsWhatRapidJsonAloneFinds) {
       casos.push_back({u"{\"Periodo\": \"" + corrida + u"\x1f\"}", false});
     }
   }
+  // Escapes beyond the reading's room for decoded strings.
+  std::u16string escapes;
+  for (int i = 0; i < 200; ++i) escapes += u"\\u00e9\\n";
+  casos.push_back(
+      {u"{\"Periodo\": \"" + escapes + u"\", \"Periodo2\": \"" + escapes + u"\"}", true});
   for (const PlanoCase& c : casos) {
     SCOPED_TRACE(U8(c.texto));
     for (bool anotar : {false, true}) {

@@ -46,10 +46,9 @@ struct ValorJson {
   // its text is then in `texto`.
   double real = 0;
   // A string's content: in the parameter text when it has no escapes, else
-  // in LeituraJson::proprio. A number the reader holds no value for (Longo,
-  // an infinite Real): its text as written, in the text read. Any other
-  // number mapped onto a text field reads here as the mapping writes it, in
-  // the mapping's own storage.
+  // in the reading's own storage (LeituraJson::curto or proprio). A number the reader holds no
+  // value for (Longo, an infinite Real): its text as written, in the text read. Any other number
+  // mapped onto a text field reads here as the mapping writes it, in the mapping's own storage.
   std::u16string_view texto;
   // Where the value stands in the parameter text: its first code unit and
   // one past its last; and where its member's name stands (its opening
@@ -84,8 +83,10 @@ struct LeituraJson {
   };
   std::vector<Repetido> repetidos;
   // The decoded content of the members' strings that have escapes, one
-  // after the other: their texts point here, so a LeituraJson is never
-  // copied or moved once read.
+  // after the other: in `curto` when their raw content fits it, else in
+  // `proprio`. Their texts point here, so a LeituraJson is never copied or
+  // moved once read. `curto` is left as it is until it is written.
+  std::array<char16_t, 512> curto;
   std::u16string proprio;
 };
 
