@@ -128,9 +128,8 @@ void Rastreio::AnexarInteiro(const std::int32_t& valor) {
   Registrar(medida_.Tamanho(), clausula_, campo ? kNomesCampos[*campo] : std::u16string_view());
 }
 
-void Rastreio::AnexarFiltro(std::span<const std::u16string_view> colunas,
-                            const std::u16string_view& lista) {
-  AnexarFiltroChaves(medida_, colunas, lista);
+void Rastreio::AnexarFiltro(const PecasFiltro& pecas, const std::u16string_view& lista) {
+  AnexarFiltroChaves(medida_, pecas, lista);
   anterior_ = u')';
   const std::optional<std::size_t> campo = Campo(&lista);
   Registrar(medida_.Tamanho(), clausula_, campo ? kNomesCampos[*campo] : std::u16string_view());

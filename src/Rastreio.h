@@ -10,10 +10,10 @@
 #ifndef QVCONSULTA_SRC_RASTREIO_H_
 #define QVCONSULTA_SRC_RASTREIO_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -43,7 +43,7 @@ class Rastreio {
   void EntrarRamo(Ramo ramo);
 
   // A key-list filter, counted by the counting pass's own code.
-  void AnexarFiltro(std::span<const std::u16string_view> colunas, const std::u16string_view& lista);
+  void AnexarFiltro(const PecasFiltro& pecas, const std::u16string_view& lista);
 
   std::size_t Tamanho() const { return medida_.Tamanho(); }
 
@@ -51,6 +51,10 @@ class Rastreio {
   template <std::size_t N>
   void Peca(const char16_t (&literal)[N]) {
     Literal(std::u16string_view(literal, N - 1));
+  }
+  template <std::size_t N>
+  void Peca(const std::array<char16_t, N>& literal) {
+    Literal(std::u16string_view(literal.data(), N));
   }
   void Peca(const std::u16string_view& s);
 
@@ -62,7 +66,8 @@ class Rastreio {
   const ParametrosConsulta& par_;
   std::vector<Proveniencia>& saida_;
   ListasLidas listas_;
-  Medida medida_{&listas_};
+  Lembrancas lembrancas_;
+  Medida medida_{lembrancas_, &listas_};
   std::optional<Ramo> ramo_;
   Clausula clausula_ = Clausula::Uniao;
   // The composition's own text as read so far in this branch: how deep in
@@ -73,9 +78,9 @@ class Rastreio {
 };
 
 // A key-list filter in the tracing pass.
-inline void AnexarFiltroChaves(Rastreio& texto, std::span<const std::u16string_view> colunas,
+inline void AnexarFiltroChaves(Rastreio& texto, const PecasFiltro& pecas,
                                const std::u16string_view& lista) {
-  texto.AnexarFiltro(colunas, lista);
+  texto.AnexarFiltro(pecas, lista);
 }
 
 }  // namespace qvconsulta::detalhe

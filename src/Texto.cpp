@@ -20,37 +20,9 @@ std::u16string_view Decimal(std::int32_t valor, char16_t (&digitos)[11]) {
   return {p, static_cast<std::size_t>(fim - p)};
 }
 
-bool Medida::Repetir(const ChavePeca& chave) {
-  for (std::size_t i = 0; i < lembrados_; ++i) {
-    if (lembrancas_[i].chave == chave) {
-      contador_.Somar(lembrancas_[i].tamanho);
-      return true;
-    }
-  }
-  return false;
-}
+void Cursor::Transbordar() { throw ETextoNaoCabe(); }
 
-void Medida::Lembrar(const ChavePeca& chave, std::size_t inicio) {
-  if (lembrados_ < kLembrancas) lembrancas_[lembrados_++] = {chave, Tamanho() - inicio};
-}
-
-bool Escrita::Repetir(const ChavePeca& chave) {
-  for (std::size_t i = 0; i < lembrados_; ++i) {
-    const Lembrado& l = lembrancas_[i];
-    if (l.chave == chave) {
-      Anexar(std::u16string_view(inicio_ + l.inicio, l.tamanho));
-      return true;
-    }
-  }
-  return false;
-}
-
-void Escrita::Lembrar(const ChavePeca& chave, std::size_t inicio) {
-  if (lembrados_ < kLembrancas) lembrancas_[lembrados_++] = {chave, inicio, Tamanho() - inicio};
-}
-
-void Cursor::Transbordar() const {
-  if (primeira_) throw ETextoNaoCabe();
+void EscritaAlemDaMedida() {
   throw std::logic_error("Internal error: the composition wrote more than it measured");
 }
 

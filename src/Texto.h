@@ -6,9 +6,17 @@
 // once, in order, and a call allocates its text once. The code that makes
 // the pieces is a template over the two, so that each pass compiles to what
 // it does: additions for the one, copies for the other.
+//
+// A pass's count or cursor is the one thing that changes with every piece.
+// A pass is a local of the composition that no call outside it is given
+// (what it remembers between pieces, Lembrancas, and the lists it reads
+// stand apart, by pointer): its count or cursor then lives in a register
+// from piece to piece, where in memory each piece would store it and the
+// next load it again, one piece waiting for the other.
 #ifndef QVCONSULTA_SRC_TEXTO_H_
 #define QVCONSULTA_SRC_TEXTO_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -47,6 +55,39 @@ struct ChavePeca {
   bool operator==(const ChavePeca&) const = default;
 };
 
+// The pieces a pass made that it may repeat, with where each starts in the
+// text and its length.
+class Lembrancas {
+ public:
+  Lembrancas() = default;
+  Lembrancas(const Lembrancas&) = delete;
+  Lembrancas& operator=(const Lembrancas&) = delete;
+
+  struct Lembrado {
+    ChavePeca chave;
+    std::size_t inicio;
+    std::size_t tamanho;
+  };
+
+  // The piece of `chave`, or null.
+  const Lembrado* Achar(const ChavePeca& chave) const {
+    for (std::size_t i = 0; i < lembrados_; ++i) {
+      if (lembrancas_[i].chave == chave) return &lembrancas_[i];
+    }
+    return nullptr;
+  }
+  void Lembrar(const ChavePeca& chave, std::size_t inicio, std::size_t tamanho) {
+    if (lembrados_ < kLembrancas) lembrancas_[lembrados_++] = {chave, inicio, tamanho};
+  }
+
+ private:
+  // A query holds at most a few distinct key-list filters.
+  static constexpr std::size_t kLembrancas = 8;
+
+  Lembrado lembrancas_[kLembrancas];
+  std::size_t lembrados_ = 0;
+};
+
 // A signed 32-bit integer in plain decimal, written at the end of `digitos`.
 std::u16string_view Decimal(std::int32_t valor, char16_t (&digitos)[11]);
 
@@ -66,6 +107,10 @@ class Contador {
     Somar(Decimal(valor, digitos).size());
   }
   std::size_t Tamanho() const { return tamanho_; }
+  // A stretch of `n` code units counted at once, its pieces then given to
+  // Escrever (as a Cursor takes them).
+  void Garantir(std::size_t n) { Somar(n); }
+  void Escrever(std::u16string_view) {}
   // Counts `n` code units more.
   void Somar(std::size_t n) {
     if (n > kComprimentoMaximo - tamanho_) throw ETextoLongo();
@@ -76,6 +121,10 @@ class Contador {
   static constexpr std::size_t Comprimento(const char16_t (&)[N]) {
     return N - 1;
   }
+  template <std::size_t N>
+  static constexpr std::size_t Comprimento(const std::array<char16_t, N>&) {
+    return N;
+  }
   static std::size_t Comprimento(std::u16string_view s) { return s.size(); }
 
  private:
@@ -83,16 +132,14 @@ class Contador {
 };
 
 // Pieces written from `inicio` on, up to `limite`: a piece that would not fit
-// is never written beyond; it ends a text written into room of a first size
-// (`primeira`) with ETextoNaoCabe, and is an internal error (std::logic_error)
-// in room of a measured size. Held in a
-// local while a stretch of pieces is written in one go, its cursor stays in a
-// register: the copies may write any memory as far as the compiler knows,
-// and a cursor in memory would be stored and loaded again around each one.
+// is never written beyond, and throws ETextoNaoCabe (in room of a measured
+// size, an internal error: see EscritaAlemDaMedida). Held in a local, the
+// cursor stays in registers (two, where it is passed by value): the copies
+// may write any memory as far as the compiler knows, and a cursor in memory
+// would be stored and loaded again around each one.
 class Cursor {
  public:
-  Cursor(char16_t* inicio, char16_t* limite, bool primeira = false)
-      : cursor_(inicio), limite_(limite), primeira_(primeira) {}
+  Cursor(char16_t* inicio, char16_t* limite) : cursor_(inicio), limite_(limite) {}
 
   // Appends the pieces one after the other, with nothing between them.
   template <class... Pecas>
@@ -105,6 +152,18 @@ class Cursor {
   }
   char16_t* Posicao() const { return cursor_; }
   char16_t* Limite() const { return limite_; }
+  // Goes on from `posicao`, where a copy of this cursor stood after its
+  // stretch.
+  void Ir(char16_t* posicao) { cursor_ = posicao; }
+
+  // Room for a stretch of `n` code units, checked at once; its pieces are
+  // then written with Escrever, which checks nothing, and must add up to no
+  // more than `n`.
+  void Garantir(std::size_t n) const { Reservar(n); }
+  void Escrever(std::u16string_view s) {
+    CopiarCurta(cursor_, s.data(), s.size());
+    cursor_ += s.size();
+  }
 
  private:
   // A literal's length is known from its type: no scan for the terminator,
@@ -113,7 +172,15 @@ class Cursor {
   // slow to start on some processors: the library's copy is faster there.
   template <std::size_t N>
   void Copiar(const char16_t (&literal)[N]) {
-    constexpr std::size_t n = N - 1;
+    CopiarFixa<N - 1>(literal);
+  }
+  // Literals joined at compile time (kJuntas): the same, with no terminator.
+  template <std::size_t N>
+  void Copiar(const std::array<char16_t, N>& literal) {
+    CopiarFixa<N>(literal.data());
+  }
+  template <std::size_t n>
+  void CopiarFixa(const char16_t* literal) {
     Reservar(n);
     if constexpr (n * sizeof(char16_t) <= kCopiaEmLinha) {
       std::memcpy(cursor_, literal, n * sizeof(char16_t));
@@ -131,18 +198,22 @@ class Cursor {
   void Reservar(std::size_t n) const {
     if (n > static_cast<std::size_t>(limite_ - cursor_)) Transbordar();
   }
-  [[noreturn]] void Transbordar() const;
+  // Static: a cursor whose address no call is given stays in registers.
+  [[noreturn]] static void Transbordar();
 
   static constexpr std::size_t kCopiaEmLinha = 256;
   // A copy of `n` code units through the library, out of line so that the
   // compiler cannot make it one of constant size again.
   static void CopiarLonga(char16_t* destino, const char16_t* origem, std::size_t n);
   // A copy of a length known only now: pieces of a few code units (column
-  // names, key parts) in a few moves, without a call; longer ones by the
-  // library.
+  // names, key parts, a period) in a few moves, without a call; longer ones
+  // by the library.
   static void CopiarCurta(char16_t* destino, const char16_t* origem, std::size_t n) {
-    if (n > 16) {
+    if (n > 32) {
       std::memcpy(destino, origem, n * sizeof(char16_t));
+    } else if (n >= 16) {
+      std::memcpy(destino, origem, 32);
+      std::memcpy(destino + n - 16, origem + n - 16, 32);
     } else if (n >= 8) {
       std::memcpy(destino, origem, 16);
       std::memcpy(destino + n - 8, origem + n - 8, 16);
@@ -159,7 +230,6 @@ class Cursor {
 
   char16_t* cursor_;
   char16_t* limite_;
-  bool primeira_;
 };
 
 class ListasLidas;
@@ -167,8 +237,10 @@ class ListasLidas;
 // The counting pass.
 class Medida {
  public:
-  // `listas`, when given, keeps the items of the key lists for both passes.
-  explicit Medida(ListasLidas* listas = nullptr) : listas_(listas) {}
+  // Remembering its pieces in `lembrancas`; `listas`, when given, keeps the
+  // items of the key lists for both passes.
+  explicit Medida(Lembrancas& lembrancas, ListasLidas* listas = nullptr)
+      : lembrancas_(&lembrancas), listas_(listas) {}
   Medida(const Medida&) = delete;
   Medida& operator=(const Medida&) = delete;
 
@@ -188,23 +260,23 @@ class Medida {
 
   // Counts a remembered piece again and returns true, or returns false:
   // then the piece is to be counted and remembered from where it started.
-  bool Repetir(const ChavePeca& chave);
-  void Lembrar(const ChavePeca& chave, std::size_t inicio);
+  bool Repetir(const ChavePeca& chave) {
+    const Lembrancas::Lembrado* l = lembrancas_->Achar(chave);
+    if (l == nullptr) return false;
+    contador_.Somar(l->tamanho);
+    return true;
+  }
+  void Lembrar(const ChavePeca& chave, std::size_t inicio) {
+    lembrancas_->Lembrar(chave, inicio, Tamanho() - inicio);
+  }
 
   ListasLidas* Listas() const { return listas_; }
+  Lembrancas& Memoria() const { return *lembrancas_; }
 
  private:
-  struct Lembrado {
-    ChavePeca chave;
-    std::size_t tamanho;
-  };
-  // A query holds at most a few distinct key-list filters.
-  static constexpr std::size_t kLembrancas = 8;
-
   Contador contador_{0};
+  Lembrancas* lembrancas_;
   ListasLidas* listas_;
-  Lembrado lembrancas_[kLembrancas];
-  std::size_t lembrados_ = 0;
 };
 
 // The writing pass, into storage of what its counting pass measured, or into
@@ -214,12 +286,18 @@ class Escrita {
  public:
   // Into `destino`, which holds what `medida`, the counting pass over the
   // same pieces, measured.
-  Escrita(char16_t* destino, const Medida& medida)
-      : inicio_(destino), cursor_(destino, destino + medida.Tamanho()), listas_(medida.Listas()) {}
+  Escrita(char16_t* destino, const Medida& medida, Lembrancas& lembrancas)
+      : inicio_(destino),
+        cursor_(destino, destino + medida.Tamanho()),
+        lembrancas_(&lembrancas),
+        listas_(medida.Listas()) {}
   // Into `destino`, room for `capacidade` code units, with `listas` keeping
   // the key lists it reads.
-  Escrita(char16_t* destino, std::size_t capacidade, ListasLidas& listas)
-      : inicio_(destino), cursor_(destino, destino + capacidade, true), listas_(&listas) {}
+  Escrita(char16_t* destino, std::size_t capacidade, Lembrancas& lembrancas, ListasLidas& listas)
+      : inicio_(destino),
+        cursor_(destino, destino + capacidade),
+        lembrancas_(&lembrancas),
+        listas_(&listas) {}
   Escrita(const Escrita&) = delete;
   Escrita& operator=(const Escrita&) = delete;
 
@@ -233,30 +311,37 @@ class Escrita {
   std::size_t Tamanho() const { return static_cast<std::size_t>(cursor_.Posicao() - inicio_); }
   // A stretch written apart goes on from here, and then is written in.
   Cursor Trecho() const { return cursor_; }
-  void Concluir(const Cursor& trecho) { cursor_ = trecho; }
+  // Only the position comes back: a copy of the whole cursor would load
+  // what the stretch has just stored piece by piece, and wait for it.
+  void Concluir(const Cursor& trecho) { cursor_.Ir(trecho.Posicao()); }
 
   // Appends a remembered piece and returns true, or returns false: then the
   // piece is to be made and remembered from where it started.
-  bool Repetir(const ChavePeca& chave);
-  void Lembrar(const ChavePeca& chave, std::size_t inicio);
+  bool Repetir(const ChavePeca& chave) {
+    const Lembrancas::Lembrado* l = lembrancas_->Achar(chave);
+    if (l == nullptr) return false;
+    Anexar(std::u16string_view(inicio_ + l->inicio, l->tamanho));
+    return true;
+  }
+  void Lembrar(const ChavePeca& chave, std::size_t inicio) {
+    lembrancas_->Lembrar(chave, inicio, Tamanho() - inicio);
+  }
 
   // The key lists read for this text, or null.
   ListasLidas* Listas() const { return listas_; }
+  Lembrancas& Memoria() const { return *lembrancas_; }
+  const char16_t* Inicio() const { return inicio_; }
 
  private:
-  struct Lembrado {
-    ChavePeca chave;
-    std::size_t inicio;
-    std::size_t tamanho;
-  };
-  static constexpr std::size_t kLembrancas = 8;
-
   char16_t* inicio_;
   Cursor cursor_;
+  Lembrancas* lembrancas_;
   ListasLidas* listas_;
-  Lembrado lembrancas_[kLembrancas];
-  std::size_t lembrados_ = 0;
 };
+
+// What ETextoNaoCabe means in room of a measured size: the composition wrote
+// more than it measured, an internal error (std::logic_error).
+[[noreturn]] void EscritaAlemDaMedida();
 
 // Checks that the writing pass wrote all that its counting pass measured:
 // a shorter text would leave part of its storage unwritten.

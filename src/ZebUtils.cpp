@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <vector>
 
 #include "Texto.h"
 #include "ZebUtils_interno.h"
@@ -162,10 +163,9 @@ class ItensDaLista {
   explicit ItensDaLista(std::u16string_view lista) : leitor_(lista) {}
   bool Proximo() { return leitor_.Proximo(item_); }
   bool AspasDuplas() const { return item_.aspas_duplas; }
-  // Calls parte(valor) with the item's value for each of `colunas` columns.
-  template <class Parte>
-  void Partes(std::size_t colunas, Parte&& parte) const {
-    PartesDaChave(item_.bruto, colunas, parte);
+  // The item's value for each of `colunas` columns, into `valores`.
+  void Valores(std::size_t colunas, std::u16string_view* valores) const {
+    PartesDaChave(item_.bruto, colunas, [&valores](std::u16string_view v) { *valores++ = v; });
   }
 
  private:
@@ -173,20 +173,21 @@ class ItensDaLista {
   ItemLista item_;
 };
 
-// The items of a list already read, one at a time, with their values kept.
+// The items of a list already read, one at a time, with their values kept
+// for the first ListasLidas::kPartes columns.
 class ItensLidos {
  public:
   explicit ItensLidos(const ListasLidas::Itens& itens) : p_(itens.primeiro), fim_(itens.fim) {}
   bool Proximo() { return (atual_ = p_) != fim_ && (++p_, true); }
   bool AspasDuplas() const { return atual_->aspas_duplas; }
-  template <class Parte>
-  void Partes(std::size_t colunas, Parte&& parte) const {
+  void Valores(std::size_t colunas, std::u16string_view* valores) const {
     if (colunas <= ListasLidas::kPartes) {
       for (std::size_t k = 0; k < colunas; ++k) {
-        parte(std::u16string_view(atual_->partes[k].inicio, atual_->partes[k].tamanho));
+        valores[k] = {atual_->partes[k].inicio, atual_->partes[k].tamanho};
       }
     } else {
-      PartesDaChave(std::u16string_view(atual_->item.inicio, atual_->item.tamanho), colunas, parte);
+      PartesDaChave(std::u16string_view(atual_->item.inicio, atual_->item.tamanho), colunas,
+                    [&valores](std::u16string_view v) { *valores++ = v; });
     }
   }
 
@@ -196,78 +197,88 @@ class ItensLidos {
   const ListasLidas::Guardado* atual_ = nullptr;
 };
 
+// One item's equalities: `antes`, then its values with the column junctions
+// between them, in one step (its length reserved once); one piece at a time
+// where the values hold doubled quotes, which each collapses as it goes.
+template <class T>
+void AnexarItem(T& texto, const PecasFiltro& p, std::u16string_view antes,
+                const std::u16string_view* valores, std::size_t juncoes, bool aspas_duplas) {
+  const std::size_t colunas = p.Colunas();
+  if (!aspas_duplas) {
+    std::size_t n = antes.size() + juncoes;
+    for (std::size_t k = 0; k < colunas; ++k) n += valores[k].size();
+    texto.Garantir(n);
+    texto.Escrever(antes);
+    texto.Escrever(valores[0]);
+    for (std::size_t k = 1; k < colunas; ++k) {
+      texto.Escrever(p.juncoes[k - 1]);
+      texto.Escrever(valores[k]);
+    }
+    return;
+  }
+  for (std::size_t k = 0; k < colunas; ++k) {
+    texto.Anexar(k == 0 ? antes : p.juncoes[k - 1]);
+    SemAspasDuplas(valores[k], [&texto](std::u16string_view s) { texto.Anexar(s); });
+  }
+}
+
 // The filter built from the items, one at a time (ItensDaLista or ItensLidos).
 template <class T, class Itens>
-void AnexarFiltroNovo(T& texto, std::span<const std::u16string_view> colunas, Itens itens) {
+void AnexarFiltroNovo(T& texto, const PecasFiltro& p, Itens itens) {
   if (!itens.Proximo()) {
     // An or over no keys: false, and still a valid condition.
     texto.Anexar(u"((1 = 0))");
     return;
   }
-  texto.Anexar(u"((");
-  for (;;) {
-    const bool aspas_duplas = itens.AspasDuplas();
-    std::size_t k = 0;
-    itens.Partes(colunas.size(), [&](std::u16string_view valor) {
-      texto.Anexar(colunas[k], u" = ");
-      if (aspas_duplas) {
-        SemAspasDuplas(valor, [&texto](std::u16string_view p) { texto.Anexar(p); });
-      } else {
-        texto.Anexar(valor);
-      }
-      if (++k < colunas.size()) texto.Anexar(u" and ");
-    });
-    if (!itens.Proximo()) break;
-    texto.Anexar(u" ) or ( ");
-  }
+  const std::size_t colunas = p.Colunas();
+  std::size_t juncoes = 0;
+  for (std::u16string_view j : p.juncoes) juncoes += j.size();
+  // The values of an item of few columns stand here, of more in a block.
+  std::u16string_view poucos[ListasLidas::kPartes];
+  std::vector<std::u16string_view> muitos;
+  if (colunas > std::size(poucos)) muitos.resize(colunas);
+  std::u16string_view* const valores = muitos.empty() ? poucos : muitos.data();
+  std::u16string_view antes = p.abertura;
+  do {
+    itens.Valores(colunas, valores);
+    AnexarItem(texto, p, antes, valores, juncoes, itens.AspasDuplas());
+    antes = p.entre;
+  } while (itens.Proximo());
   texto.Anexar(u"))");
 }
 
 // The filter of `lista`, from its items kept in `listas` when it has them,
 // else read from the list.
 template <class T>
-void AnexarFiltroNovo(T& texto, std::span<const std::u16string_view> colunas,
-                      std::u16string_view lista, const ListasLidas::Itens& lida) {
+void AnexarFiltroNovo(T& texto, const PecasFiltro& pecas, std::u16string_view lista,
+                      const ListasLidas::Itens& lida) {
   if (lida.guardada) {
-    AnexarFiltroNovo(texto, colunas, ItensLidos(lida));
+    AnexarFiltroNovo(texto, pecas, ItensLidos(lida));
   } else {
-    AnexarFiltroNovo(texto, colunas, ItensDaLista(lista));
+    AnexarFiltroNovo(texto, pecas, ItensDaLista(lista));
   }
-}
-
-ChavePeca Chave(std::span<const std::u16string_view> colunas, std::u16string_view lista) {
-  return {colunas.data(), colunas.size(), lista.data(), lista.size()};
 }
 
 }  // namespace
 
-// The filter is made in a stretch apart, with the count or the cursor in a
-// local: see Contador and Cursor.
-void AnexarFiltroChaves(Medida& texto, std::span<const std::u16string_view> colunas,
-                        std::u16string_view lista) {
-  assert(colunas.size() > 0);
-  const ChavePeca chave = Chave(colunas, lista);
-  if (texto.Repetir(chave)) return;
+Contador AnexarFiltroNovo(Contador texto, Lembrancas& lembrancas, ListasLidas* listas,
+                          const PecasFiltro& pecas, std::u16string_view lista) {
+  assert(pecas.Colunas() > 0);
   const std::size_t inicio = texto.Tamanho();
-  ListasLidas* listas = texto.Listas();
-  Contador trecho = texto.Trecho();
-  AnexarFiltroNovo(trecho, colunas, lista,
+  AnexarFiltroNovo(texto, pecas, lista,
                    listas != nullptr ? listas->Ler(lista) : ListasLidas::Itens{});
-  texto.Concluir(trecho);
-  texto.Lembrar(chave, inicio);
+  lembrancas.Lembrar(ChaveFiltro(pecas, lista), inicio, texto.Tamanho() - inicio);
+  return texto;
 }
 
-void AnexarFiltroChaves(Escrita& texto, std::span<const std::u16string_view> colunas,
-                        std::u16string_view lista) {
-  const ChavePeca chave = Chave(colunas, lista);
-  if (texto.Repetir(chave)) return;
-  const std::size_t inicio = texto.Tamanho();
-  ListasLidas* listas = texto.Listas();
-  Cursor trecho = texto.Trecho();
-  AnexarFiltroNovo(trecho, colunas, lista,
+Cursor AnexarFiltroNovo(Cursor texto, const char16_t* inicio_texto, Lembrancas& lembrancas,
+                        ListasLidas* listas, const PecasFiltro& pecas, std::u16string_view lista) {
+  const std::size_t inicio = static_cast<std::size_t>(texto.Posicao() - inicio_texto);
+  AnexarFiltroNovo(texto, pecas, lista,
                    listas != nullptr ? listas->Ler(lista) : ListasLidas::Itens{});
-  texto.Concluir(trecho);
-  texto.Lembrar(chave, inicio);
+  lembrancas.Lembrar(ChaveFiltro(pecas, lista), inicio,
+                     static_cast<std::size_t>(texto.Posicao() - inicio_texto) - inicio);
+  return texto;
 }
 
 }  // namespace detalhe
@@ -289,13 +300,53 @@ std::vector<std::u16string> DividirListaChaves(std::u16string_view lista) {
 
 std::u16string MontarFiltroChaves(std::initializer_list<std::u16string_view> colunas,
                                   std::u16string_view lista) {
-  std::span<const std::u16string_view> cols(colunas.begin(), colunas.size());
+  assert(colunas.size() > 0);
+  // The filter's pieces for these columns, one after the other (the opening,
+  // the junction of items, then those of the columns), in room of the call's
+  // own for a few short columns, else in storage allocated for them.
+  constexpr std::u16string_view kAbertura = u"((", kEntre = u" ) or ( ", kJuncao = u" and ",
+                                kIgual = u" = ";
+  const std::size_t n = colunas.size();
+  std::size_t tamanho = kAbertura.size() + kEntre.size() + 2 * colunas.begin()->size();
+  for (std::u16string_view c : colunas) tamanho += kJuncao.size() + c.size() + 2 * kIgual.size();
+  constexpr std::size_t kLocais = 8;
+  char16_t texto_local[kLocais * 32];
+  std::u16string_view vistas_locais[kLocais + 1];
+  std::u16string texto_alocado;
+  std::vector<std::u16string_view> vistas_alocadas;
+  char16_t* texto = texto_local;
+  std::u16string_view* vistas = vistas_locais;
+  if (tamanho > std::size(texto_local) || n + 1 > std::size(vistas_locais)) {
+    texto_alocado.resize(tamanho);
+    vistas_alocadas.resize(n + 1);
+    texto = texto_alocado.data();
+    vistas = vistas_alocadas.data();
+  }
+  std::size_t usado = 0;
+  auto peca = [&](std::size_t i, std::u16string_view antes, std::u16string_view coluna) {
+    char16_t* const inicio = texto + usado;
+    for (std::u16string_view parte : {antes, coluna, kIgual}) {
+      std::copy(parte.begin(), parte.end(), texto + usado);
+      usado += parte.size();
+    }
+    vistas[i] = {inicio, static_cast<std::size_t>(texto + usado - inicio)};
+  };
+  peca(0, kAbertura, *colunas.begin());
+  peca(1, kEntre, *colunas.begin());
+  for (std::size_t k = 1; k < n; ++k) peca(k + 1, kJuncao, colunas.begin()[k]);
+  const detalhe::PecasFiltro filtro = {vistas[0], vistas[1], {vistas + 2, n - 1}};
+
   detalhe::ListasLidas listas;
-  detalhe::Medida medida(&listas);
-  detalhe::AnexarFiltroChaves(medida, cols, lista);
+  detalhe::Lembrancas contados, escritos;
+  detalhe::Medida medida(contados, &listas);
+  detalhe::AnexarFiltroChaves(medida, filtro, lista);
   std::u16string resultado(medida.Tamanho(), u'\0');
-  detalhe::Escrita escrita(resultado.data(), medida);
-  detalhe::AnexarFiltroChaves(escrita, cols, lista);
+  detalhe::Escrita escrita(resultado.data(), medida, escritos);
+  try {
+    detalhe::AnexarFiltroChaves(escrita, filtro, lista);
+  } catch (const detalhe::ETextoNaoCabe&) {
+    detalhe::EscritaAlemDaMedida();
+  }
   detalhe::Concluir(escrita, medida);
   return resultado;
 }

@@ -3,6 +3,7 @@
 #ifndef QVCONSULTA_SRC_ZEBUTILS_INTERNO_H_
 #define QVCONSULTA_SRC_ZEBUTILS_INTERNO_H_
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -10,6 +11,63 @@
 #include "Texto.h"
 
 namespace qvconsulta::detalhe {
+
+// The constant pieces of a key-list filter over its columns C0, C1, ...:
+// before the first item's first value "((C0 = ", before each next item's
+// " ) or ( C0 = ", and before an item's value of each next column
+// " and Ck = "; the filter ends with "))". An item's equalities are then
+// its values with these between them, written in one step.
+struct PecasFiltro {
+  std::u16string_view abertura, entre;
+  std::span<const std::u16string_view> juncoes;
+  std::size_t Colunas() const { return juncoes.size() + 1; }
+};
+
+// A literal as a template argument.
+template <std::size_t N>
+struct LiteralSql {
+  char16_t texto[N];
+  // NOLINTNEXTLINE(google-explicit-constructor): written as the literal itself
+  constexpr LiteralSql(const char16_t (&literal)[N]) {
+    for (std::size_t i = 0; i < N; ++i) texto[i] = literal[i];
+  }
+  constexpr std::u16string_view Vista() const { return {texto, N - 1}; }
+};
+
+// Literals joined at compile time, with no terminator.
+template <LiteralSql... kPartes>
+inline constexpr auto kJuntas = [] {
+  std::array<char16_t, (0 + ... + kPartes.Vista().size())> junto{};
+  std::size_t i = 0;
+  for (std::u16string_view parte : {kPartes.Vista()...}) {
+    for (char16_t c : parte) junto[i++] = c;
+  }
+  return junto;
+}();
+
+// One code unit as a literal: a branch's origin letter, for kJuntas.
+template <char16_t kCaractere>
+inline constexpr LiteralSql<2> kLetra = [] {
+  const char16_t texto[2] = {kCaractere, u'\0'};
+  return LiteralSql<2>(texto);
+}();
+
+template <LiteralSql... kPartes>
+constexpr std::u16string_view Juntas() {
+  return {kJuntas<kPartes...>.data(), kJuntas<kPartes...>.size()};
+}
+
+// The pieces of a filter over constant columns, the column names folded into
+// the literals around them at compile time: ColunasFiltro<u"FMC.EMPRESA",
+// u"FMC.REVENDA">::kPecas.
+template <LiteralSql kPrimeira, LiteralSql... kOutras>
+struct ColunasFiltro {
+  static constexpr std::u16string_view kJuncoes[sizeof...(kOutras) + 1] = {
+      Juntas<u" and ", kOutras, u" = ">()...};
+  static constexpr PecasFiltro kPecas = {Juntas<u"((", kPrimeira, u" = ">(),
+                                         Juntas<u" ) or ( ", kPrimeira, u" = ">(),
+                                         {kJuncoes, sizeof...(kOutras)}};
+};
 
 // One item of a list, as it stands in the list text. A quoted item is the
 // text between its quotes, where every doubled quote still stands for one.
@@ -109,15 +167,35 @@ class ListasLidas {
   std::size_t n_itens_ = 0;
 };
 
-// Appends the condition of MontarFiltroChaves for `lista` over `colunas`. A
-// text that already holds the condition for the same two views copies it
-// instead of making it again, so both must stay put and unchanged while the
-// text is composed (the branches' column constants and the record's lists
-// do). The list is read once for every pass when the text has a ListasLidas.
-void AnexarFiltroChaves(Medida& texto, std::span<const std::u16string_view> colunas,
-                        std::u16string_view lista);
-void AnexarFiltroChaves(Escrita& texto, std::span<const std::u16string_view> colunas,
-                        std::u16string_view lista);
+// A filter is known by its pieces and its list.
+inline ChavePeca ChaveFiltro(const PecasFiltro& pecas, std::u16string_view lista) {
+  return {&pecas, pecas.Colunas(), lista.data(), lista.size()};
+}
+
+// A filter made anew, on the count or the cursor alone: given and given back
+// by value, so that the pass stays where no call reaches it (see Texto.h);
+// remembered for its next use. `inicio` is where the written text starts.
+Contador AnexarFiltroNovo(Contador texto, Lembrancas& lembrancas, ListasLidas* listas,
+                          const PecasFiltro& pecas, std::u16string_view lista);
+Cursor AnexarFiltroNovo(Cursor texto, const char16_t* inicio, Lembrancas& lembrancas,
+                        ListasLidas* listas, const PecasFiltro& pecas, std::u16string_view lista);
+
+// Appends the condition of MontarFiltroChaves for `lista` over the columns
+// of `pecas`. A text that already holds the condition for the same pieces
+// and list copies it instead of making it again, so both must stay put and
+// unchanged while the text is composed (the branches' column constants and
+// the record's lists do). The list is read once for every pass when the text
+// has a ListasLidas.
+inline void AnexarFiltroChaves(Medida& texto, const PecasFiltro& pecas, std::u16string_view lista) {
+  if (texto.Repetir(ChaveFiltro(pecas, lista))) return;
+  texto.Concluir(AnexarFiltroNovo(texto.Trecho(), texto.Memoria(), texto.Listas(), pecas, lista));
+}
+inline void AnexarFiltroChaves(Escrita& texto, const PecasFiltro& pecas,
+                               std::u16string_view lista) {
+  if (texto.Repetir(ChaveFiltro(pecas, lista))) return;
+  texto.Concluir(AnexarFiltroNovo(texto.Trecho(), texto.Inicio(), texto.Memoria(), texto.Listas(),
+                                  pecas, lista));
+}
 
 }  // namespace qvconsulta::detalhe
 

@@ -4,10 +4,10 @@
 
 #include <iterator>
 #include <optional>
-#include <span>
 #include <stdexcept>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "Rastreio.h"
 #include "Texto.h"
@@ -20,16 +20,18 @@ namespace {
 
 using namespace std::string_view_literals;
 using P = ParametrosConsulta;
-using Colunas = std::span<const std::u16string_view>;
+using Colunas = const PecasFiltro&;
 
 // The vehicle branch's DB2 form: the comparison is exact and case-sensitive.
 bool FormaDB2(const P& par) { return par.BancoDados == kBancoDadosDB2; }
 
-constexpr std::u16string_view kFmcOrigem2[] = {u"FMC.EMPRESA_ORIGEM", u"FMC.REVENDA_ORIGEM"};
-constexpr std::u16string_view kFmc2[] = {u"FMC.EMPRESA", u"FMC.REVENDA"};
-constexpr std::u16string_view kFmcOrigem3[] = {u"FMC.EMPRESA_ORIGEM", u"FMC.REVENDA_ORIGEM",
-                                               u"FMC.DEPARTAMENTO"};
-constexpr std::u16string_view kFmc3[] = {u"FMC.EMPRESA", u"FMC.REVENDA", u"FMC.DEPARTAMENTO"};
+// The columns of the key-list filters, as the pieces between their values.
+constexpr Colunas kFmcOrigem2 = ColunasFiltro<u"FMC.EMPRESA_ORIGEM", u"FMC.REVENDA_ORIGEM">::kPecas;
+constexpr Colunas kFmc2 = ColunasFiltro<u"FMC.EMPRESA", u"FMC.REVENDA">::kPecas;
+constexpr Colunas kFmcOrigem3 =
+    ColunasFiltro<u"FMC.EMPRESA_ORIGEM", u"FMC.REVENDA_ORIGEM", u"FMC.DEPARTAMENTO">::kPecas;
+constexpr Colunas kFmc3 =
+    ColunasFiltro<u"FMC.EMPRESA", u"FMC.REVENDA", u"FMC.DEPARTAMENTO">::kPecas;
 
 // The SQL pieces stand one to a line, as the query reads, from here to the
 // frame: the formatter would pack them.
@@ -80,8 +82,7 @@ void FiltroDepartamento(const P& par, T& t, Colunas origem, Colunas simples) {
 template <class T>
 void JuncaoTimeVenda(const P& par, T& t) {
   if (par.Times.empty()) return;
-  static constexpr std::u16string_view kColunas[] = {u"FV.EMPRESA", u"FV.REVENDA",
-                                                     u"FV.TIME_VENDA"};
+  static constexpr Colunas kColunas = ColunasFiltro<u"FV.EMPRESA", u"FV.REVENDA", u"FV.TIME_VENDA">::kPecas;
   t.Anexar(u"  left join FAT_VENDEDOR FV "
            u"    on FV.USUARIO = FMC.USUARIO "
            u"   and FV.EMPRESA = FMC.EMPRESA "
@@ -94,8 +95,7 @@ void JuncaoTimeVenda(const P& par, T& t) {
 template <class T>
 void JuncaoTimeVendaAtendimento(const P& par, T& t) {
   if (par.Times.empty()) return;
-  static constexpr std::u16string_view kColunas[] = {u"fv.empresa", u"fv.revenda",
-                                                     u"fv.time_venda"};
+  static constexpr Colunas kColunas = ColunasFiltro<u"fv.empresa", u"fv.revenda", u"fv.time_venda">::kPecas;
   t.Anexar(u"  left join fat_vendedor FV "
            u"    on fv.vendedor = ate.vendedor "
            u"   and fv.empresa = ate.empresa "
@@ -120,9 +120,9 @@ void OuTransacoes(const P& par, T& t) {
 
 // The head of the invoice branches after the first: origin, then the
 // header's company, branch and day and the transaction kind.
-template <class T>
-void CabecaFmc(T& t, std::u16string_view origem) {
-  t.Anexar(u" select cast('", origem, u"' as varchar(1)) ORIGEM, "
+template <char16_t kOrigem, class T>
+void CabecaFmc(T& t) {
+  t.Anexar(kJuntas<u" select cast('", kLetra<kOrigem>, u"' as varchar(1)) ORIGEM, ">,
            u"        FMC.EMPRESA, "
            u"        FMC.REVENDA, "
            u"        FMC.DTA_ENTRADA_SAIDA, "
@@ -157,10 +157,10 @@ void DeducaoFranquia(T& t) {
 
 // Parts invoices: the first branch, so it starts the text. Its sales
 // subtypes take the internal ones in when the internal branch is there.
-template <class T>
-void MontarRamoPecas(const P& par, T& t, std::u16string_view origem) {
+template <char16_t kOrigem, class T>
+void MontarRamoPecas(const P& par, T& t) {
   const std::u16string_view subtipos_venda = par.VendasInternas ? u"'N','I'"sv : u"'N'"sv;
-  t.Anexar(u" select cast('", origem, u"' as varchar(1)) ORIGEM,         FMC.EMPRESA,         FMC.REVENDA,         FMC.DTA_ENTRADA_SAIDA,         TT.TIPO, ");
+  t.Anexar(kJuntas<u" select cast('", kLetra<kOrigem>, u"' as varchar(1)) ORIGEM,         FMC.EMPRESA,         FMC.REVENDA,         FMC.DTA_ENTRADA_SAIDA,         TT.TIPO, ">);
   if (par.Separa_Val_Industrializacao) {
     t.Anexar(u" max((Select TIPO_INDUSTRIALIZACAO from PEC_ITEM_ESTOQUE"
              u"       where EMPRESA      = FMI.EMPRESA"
@@ -202,9 +202,9 @@ void MontarRamoPecas(const P& par, T& t, std::u16string_view origem) {
 
 // Vehicle invoices. The deduction is the caller's expression, or on DB2 the
 // signed sum of the vehicle's active cost entries in a lateral subquery.
-template <class T>
-void MontarRamoVeiculos(const P& par, T& t, std::u16string_view origem) {
-  CabecaFmc(t, origem);
+template <char16_t kOrigem, class T>
+void MontarRamoVeiculos(const P& par, T& t) {
+  CabecaFmc<kOrigem>(t);
   if (par.Separa_Val_Industrializacao) t.Anexar(u" FMC.TIPO_INDUSTRIALIZACAO, ");
   t.Anexar(u"        count(DISTINCT FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTAS, "
            u"        (sum(FMV.VAL_TOTAL) - sum(coalesce(FMV.VAL_DESCONTO,0))) VALOR_VENDA, ");
@@ -257,11 +257,10 @@ void MontarRamoVeiculos(const P& par, T& t, std::u16string_view origem) {
 
 // Direct vehicle sales of the default company and branch, from the vehicle
 // register rather than from invoices.
-template <class T>
-void MontarRamoVendaDireta(const P& par, T& t, std::u16string_view origem) {
-  static constexpr std::u16string_view kColunas[] = {u"VEI.EMPRESA", u"VEI.REVENDA_ORIGEM",
-                                                     u"VEI.DEPARTAMENTO"};
-  t.Anexar(u" select cast('", origem, u"' as varchar(1)) ORIGEM, "
+template <char16_t kOrigem, class T>
+void MontarRamoVendaDireta(const P& par, T& t) {
+  static constexpr Colunas kColunas = ColunasFiltro<u"VEI.EMPRESA", u"VEI.REVENDA_ORIGEM", u"VEI.DEPARTAMENTO">::kPecas;
+  t.Anexar(kJuntas<u" select cast('", kLetra<kOrigem>, u"' as varchar(1)) ORIGEM, ">,
            u"        VEI.EMPRESA, "
            u"        VEI.REVENDA_ORIGEM, "
            u"        VEI.DTA_VENDA DTA_ENTRADA_SAIDA, "
@@ -289,9 +288,9 @@ void MontarRamoVendaDireta(const P& par, T& t, std::u16string_view origem) {
 }
 
 // Service invoices.
-template <class T>
-void MontarRamoServicos(const P& par, T& t, std::u16string_view origem) {
-  CabecaFmc(t, origem);
+template <char16_t kOrigem, class T>
+void MontarRamoServicos(const P& par, T& t) {
+  CabecaFmc<kOrigem>(t);
   if (par.Separa_Val_Industrializacao) t.Anexar(u" FMC.TIPO_INDUSTRIALIZACAO, ");
   t.Anexar(u"        Count(DISTINCT FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTAS, "
            u"        ((sum(FMS.VAL_NOTA_TOTAL) - sum(coalesce(FMS.VAL_DESCONTO,0)))  ");
@@ -339,9 +338,9 @@ void MontarRamoServicos(const P& par, T& t, std::u16string_view origem) {
 }
 
 // Internal workshop services, from the service orders themselves.
-template <class T>
-void MontarRamoVendasInternas(const P& par, T& t, std::u16string_view origem) {
-  t.Anexar(u" Select cast('", origem, u"' as varchar(1)) ORIGEM,"
+template <char16_t kOrigem, class T>
+void MontarRamoVendasInternas(const P& par, T& t) {
+  t.Anexar(kJuntas<u" Select cast('", kLetra<kOrigem>, u"' as varchar(1)) ORIGEM,">,
            u"        SOS.EMPRESA, "
            u"        SOS.REVENDA, "
            u"        OS.DTA_FIM_INTERNO DTA_ENTRADA_SAIDA, "
@@ -382,7 +381,7 @@ void MontarRamoVendasInternas(const P& par, T& t, std::u16string_view origem) {
   // origin counts, else by the service line's own company and branch.
   if (!par.EmpresaRevenda.empty()) {
     if (par.ConsiderarRevenda != 0) {
-      static constexpr std::u16string_view kColunas[] = {u"GUR.EMPRESA", u"GUR.REVENDA"};
+      static constexpr Colunas kColunas = ColunasFiltro<u"GUR.EMPRESA", u"GUR.REVENDA">::kPecas;
       t.Anexar(u"   and exists (select GUR.USUARIO "
                u"                      from   GER_USUARIO_REVENDA GUR "
                u"                      where  GUR.PADRAO = 'S'"
@@ -391,15 +390,14 @@ void MontarRamoVendasInternas(const P& par, T& t, std::u16string_view origem) {
       t.Anexar(u")"
                u"                      and    GUR.USUARIO = ATE.USUARIO )");
     } else {
-      static constexpr std::u16string_view kColunas[] = {u"SOS.EMPRESA", u"SOS.REVENDA"};
+      static constexpr Colunas kColunas = ColunasFiltro<u"SOS.EMPRESA", u"SOS.REVENDA">::kPecas;
       t.Anexar(u" and ( ");
       AnexarFiltroChaves(t, kColunas, par.EmpresaRevenda);
       t.Anexar(u")");
     }
   }
   if (!par.Departamento.empty()) {
-    static constexpr std::u16string_view kColunas[] = {u"ATE.EMPRESA", u"ATE.REVENDA",
-                                                       u"ATE.DEPARTAMENTO"};
+    static constexpr Colunas kColunas = ColunasFiltro<u"ATE.EMPRESA", u"ATE.REVENDA", u"ATE.DEPARTAMENTO">::kPecas;
     t.Anexar(u" and ");
     AnexarFiltroChaves(t, kColunas, par.Departamento);
   }
@@ -418,10 +416,10 @@ void MontarRamoVendasInternas(const P& par, T& t, std::u16string_view origem) {
 // and the Honda review condition.
 enum class DescLivre { OutrosServicos, RevisaoHonda, Devolucao };
 
-template <class T>
-void MontarRamoDescLivre(const P& par, T& t, std::u16string_view origem, DescLivre ramo) {
+template <char16_t kOrigem, class T>
+void MontarRamoDescLivre(const P& par, T& t, DescLivre ramo) {
   const bool devolucao = ramo == DescLivre::Devolucao;
-  CabecaFmc(t, origem);
+  CabecaFmc<kOrigem>(t);
   if (par.Separa_Val_Industrializacao) t.Anexar(u" FMC.TIPO_INDUSTRIALIZACAO,");
   t.Anexar(u"        Count(DISTINCT FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTAS, ");
   if (ramo == DescLivre::OutrosServicos) {
@@ -476,17 +474,17 @@ void MontarRamoDescLivre(const P& par, T& t, std::u16string_view origem, DescLiv
   if (par.Separa_Val_Industrializacao) t.Anexar(u", FMC.TIPO_INDUSTRIALIZACAO ");
 }
 
-template <class T>
-void MontarRamoOutrosServicos(const P& par, T& t, std::u16string_view origem) {
-  MontarRamoDescLivre(par, t, origem, DescLivre::OutrosServicos);
+template <char16_t kOrigem, class T>
+void MontarRamoOutrosServicos(const P& par, T& t) {
+  MontarRamoDescLivre<kOrigem>(par, t, DescLivre::OutrosServicos);
 }
-template <class T>
-void MontarRamoRevisaoHonda(const P& par, T& t, std::u16string_view origem) {
-  MontarRamoDescLivre(par, t, origem, DescLivre::RevisaoHonda);
+template <char16_t kOrigem, class T>
+void MontarRamoRevisaoHonda(const P& par, T& t) {
+  MontarRamoDescLivre<kOrigem>(par, t, DescLivre::RevisaoHonda);
 }
-template <class T>
-void MontarRamoDevolucaoOutrosServicos(const P& par, T& t, std::u16string_view origem) {
-  MontarRamoDescLivre(par, t, origem, DescLivre::Devolucao);
+template <char16_t kOrigem, class T>
+void MontarRamoDevolucaoOutrosServicos(const P& par, T& t) {
+  MontarRamoDescLivre<kOrigem>(par, t, DescLivre::Devolucao);
 }
 
 // clang-format on
@@ -516,23 +514,20 @@ bool Incluido(const P& par) {
   }
 }
 
-template <class T>
-struct Montagem {
-  void (*montar)(const P& par, T& t, std::u16string_view origem);
-  bool (*incluido)(const P& par);
-};
+// Each branch's builder, in the list's order, its origin letter given at
+// compile time (the builders fold it into the literals around it). The
+// routine is a template's name, which no parentheses may enclose.
+// NOLINTBEGIN(bugprone-macro-parentheses)
+#define QVCONSULTA_MONTADOR(enumerador, rotina, letra, inclusao, texto) \
+  [](const P& par, auto& t) { rotina<u##letra>(par, t); },
+// NOLINTEND(bugprone-macro-parentheses)
+inline constexpr std::tuple kMontadores{QVCONSULTA_RAMOS(QVCONSULTA_MONTADOR)};
+#undef QVCONSULTA_MONTADOR
 
-template <class T>
-constexpr Montagem<T> kMontagens[] = {
-#define QVCONSULTA_MONTAGEM(enumerador, rotina, letra, inclusao, texto)              \
-  {[](const P& par, T& t, std::u16string_view origem) { (rotina)(par, t, origem); }, \
-   Incluido<IndiceInclusao(Descritor(Ramo::enumerador).campo)>},
-    QVCONSULTA_RAMOS(QVCONSULTA_MONTAGEM)
-#undef QVCONSULTA_MONTAGEM
-};
-
-// The origin letter of a branch, as a piece of text.
-std::u16string_view Origem(std::size_t ramo) { return {&kRamos[ramo].origem, 1}; }
+template <std::size_t kRamo>
+bool RamoIncluido(const P& par) {
+  return Incluido<IndiceInclusao(kRamos[kRamo].campo)>(par);
+}
 
 // Tells the tracing pass what the pieces that follow belong to: the frame's
 // joint, or a branch. The other passes have nothing to know.
@@ -548,25 +543,53 @@ void Entrar(T& t, std::optional<std::size_t> ramo) {
 }
 
 // One branch, whether or not the record includes it.
-template <class T>
-void MontarRamo(const P& par, T& t, std::size_t ramo) {
-  Entrar(t, ramo);
-  kMontagens<T>[ramo].montar(par, t, Origem(ramo));
+template <std::size_t kRamo, class T>
+void MontarRamo(const P& par, T& t) {
+  Entrar(t, kRamo);
+  std::get<kRamo>(kMontadores)(par, t);
 }
 
-// The branches after the first begin with " union ".
+// Calls f.template operator()<i>() for the branch `ramo`, i its index.
+template <class F>
+void PorRamo(std::size_t ramo, F&& f) {
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    ((I == ramo ? f.template operator()<I>() : void()), ...);
+  }
+  (std::make_index_sequence<std::size(kRamos)>{});
+}
+
+template <class T>
+void MontarRamo(const P& par, T& t, std::size_t ramo) {
+  PorRamo(ramo, [&]<std::size_t I>() { MontarRamo<I>(par, t); });
+}
+
+bool RamoIncluido(const P& par, std::size_t ramo) {
+  bool incluido = false;
+  PorRamo(ramo, [&]<std::size_t I>() { incluido = RamoIncluido<I>(par); });
+  return incluido;
+}
+
+// The branches after the first begin with " union ". Every builder is
+// flattened into the function that holds the pass as a local (Contar,
+// Escrever), so that the compiler keeps the pass's count or cursor in
+// registers through the whole composition (see Texto.h).
 template <class T>
 void Compor(const P& par, T& t) {
   bool primeiro = true;
-  for (std::size_t i = 0; i < std::size(kMontagens<T>); ++i) {
-    if (!kMontagens<T>[i].incluido(par)) continue;
-    if (!primeiro) {
-      Entrar(t, std::nullopt);
-      t.Anexar(u" union ");
-    }
-    primeiro = false;
-    MontarRamo(par, t, i);
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (
+        [&] {
+          if (!RamoIncluido<I>(par)) return;
+          if (!primeiro) {
+            Entrar(t, std::nullopt);
+            t.Anexar(u" union ");
+          }
+          primeiro = false;
+          MontarRamo<I>(par, t);
+        }(),
+        ...);
   }
+  (std::make_index_sequence<std::size(kRamos)>{});
 }
 
 class DestinoString final : public DestinoTexto {
@@ -581,15 +604,38 @@ class DestinoString final : public DestinoTexto {
   std::u16string& s_;
 };
 
+// The whole query counted, and written into room for `capacidade` code
+// units from `destino` on (a first room when `primeira`): each pass a local
+// of its own function, which the composition's code is flattened into (see
+// Compor). They return the length.
+[[gnu::flatten]] std::size_t Contar(const P& par, ListasLidas& listas) {
+  Lembrancas lembrancas;
+  Medida medida(lembrancas, &listas);
+  Compor(par, medida);
+  return medida.Tamanho();
+}
+
+[[gnu::flatten]] std::size_t Escrever(const P& par, char16_t* destino, std::size_t capacidade,
+                                      bool primeira, ListasLidas& listas) {
+  Lembrancas lembrancas;
+  Escrita escrita(destino, capacidade, lembrancas, listas);
+  try {
+    Compor(par, escrita);
+  } catch (const ETextoNaoCabe&) {
+    if (primeira) throw;
+    EscritaAlemDaMedida();
+  }
+  return escrita.Tamanho();
+}
+
 // Counted first, then written into the storage of that length that
 // `reservar` gives.
 template <class Reservar>
 void ComporMedido(const ParametrosConsulta& par, ListasLidas& listas, Reservar&& reservar) {
-  Medida medida(&listas);
-  Compor(par, medida);
-  Escrita escrita(reservar(medida.Tamanho()), medida);
-  Compor(par, escrita);
-  Concluir(escrita, medida);
+  const std::size_t comprimento = Contar(par, listas);
+  if (Escrever(par, reservar(comprimento), comprimento, false, listas) != comprimento) {
+    throw std::logic_error("Internal error: the composition wrote less than it measured");
+  }
 }
 
 void ComporEm(const ParametrosConsulta& par, DestinoTexto& destino) {
@@ -625,9 +671,8 @@ void ComporEm(const ParametrosConsulta& par, DestinoAjustavel& destino) {
   ListasLidas listas;
   if (TextosCurtos(par)) {
     try {
-      Escrita escrita(destino.Reservar(kPrimeiraCapacidade), kPrimeiraCapacidade, listas);
-      Compor(par, escrita);
-      destino.Ajustar(escrita.Tamanho());
+      destino.Ajustar(
+          Escrever(par, destino.Reservar(kPrimeiraCapacidade), kPrimeiraCapacidade, true, listas));
       return;
     } catch (const ETextoNaoCabe&) {
       // Longer than the first room: counted below, with the lists read so far.
@@ -720,7 +765,7 @@ std::vector<Ramo> RamosDaConsulta(const TConsultaGeralPar& par) {
   const detalhe::ParametrosConsulta vista = detalhe::Vista(par);
   std::vector<Ramo> ramos;
   for (std::size_t i = 0; i < std::size(kRamos); ++i) {
-    if (detalhe::kMontagens<detalhe::Medida>[i].incluido(vista)) ramos.push_back(kRamos[i].ramo);
+    if (detalhe::RamoIncluido(vista, i)) ramos.push_back(kRamos[i].ramo);
   }
   return ramos;
 }
@@ -730,13 +775,18 @@ bool UsaFormaDB2(const TConsultaGeralPar& par) { return detalhe::FormaDB2(detalh
 std::u16string ComporRamo(const TConsultaGeralPar& par, Ramo ramo) {
   const detalhe::ParametrosConsulta vista = detalhe::Vista(par);
   const auto i = static_cast<std::size_t>(ramo);
-  if (!detalhe::kMontagens<detalhe::Medida>[i].incluido(vista)) return {};
+  if (!detalhe::RamoIncluido(vista, i)) return {};
   detalhe::ListasLidas listas;
-  detalhe::Medida medida(&listas);
+  detalhe::Lembrancas contados, escritos;
+  detalhe::Medida medida(contados, &listas);
   detalhe::MontarRamo(vista, medida, i);
   std::u16string s(medida.Tamanho(), u'\0');
-  detalhe::Escrita escrita(s.data(), medida);
-  detalhe::MontarRamo(vista, escrita, i);
+  detalhe::Escrita escrita(s.data(), medida, escritos);
+  try {
+    detalhe::MontarRamo(vista, escrita, i);
+  } catch (const detalhe::ETextoNaoCabe&) {
+    detalhe::EscritaAlemDaMedida();
+  }
   detalhe::Concluir(escrita, medida);
   return s;
 }
