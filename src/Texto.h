@@ -111,10 +111,14 @@ class Contador {
   // Escrever (as a Cursor takes them).
   void Garantir(std::size_t n) { Somar(n); }
   void Escrever(std::u16string_view) {}
-  // Counts `n` code units more.
+  // Counts `n` code units more, or `vezes` times `n`.
   void Somar(std::size_t n) {
     if (n > kComprimentoMaximo - tamanho_) throw ETextoLongo();
     tamanho_ += n;
+  }
+  void Somar(std::size_t n, std::size_t vezes) {
+    if (vezes != 0 && n > (kComprimentoMaximo - tamanho_) / vezes) throw ETextoLongo();
+    tamanho_ += n * vezes;
   }
 
   template <std::size_t N>

@@ -3,11 +3,16 @@
 
 #include <algorithm>
 #include <cassert>
+#include <type_traits>
 #include <vector>
 
 #include "Texto.h"
 #include "ZebUtils_interno.h"
 #include "qvconsulta/interno/unicode_mn.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qvconsulta {
 namespace detalhe {
@@ -122,9 +127,30 @@ const ListasLidas::Lida* ListasLidas::Achar(std::u16string_view lista) const {
   return nullptr;
 }
 
+bool ListaSimples(std::u16string_view lista) {
+  const char16_t* p = lista.data();
+  const char16_t* const fim = p + lista.size();
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i aspas = _mm_set1_epi16(u'"');
+  const __m128i ultimo = _mm_set1_epi16(static_cast<short>(kPrimeiraMarcaMn - 1));
+  for (; fim - p >= 8; p += 8) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // From U+0300 on: what is left above U+02FF when it is taken away.
+    const __m128i alem = _mm_cmpeq_epi16(_mm_subs_epu16(s, ultimo), zero);
+    const __m128i outros = _mm_or_si128(_mm_cmpeq_epi16(s, zero), _mm_cmpeq_epi16(s, aspas));
+    if (_mm_movemask_epi8(_mm_andnot_si128(outros, alem)) != 0xFFFF) return false;
+  }
+#endif
+  for (; p != fim; ++p) {
+    if (*p == u'\0' || *p == u'"' || *p >= kPrimeiraMarcaMn) return false;
+  }
+  return true;
+}
+
 ListasLidas::Itens ListasLidas::Ler(std::u16string_view lista) {
   if (const Lida* l = Achar(lista)) {
-    if (!l->guardada) return {};
+    if (!l->guardada) return {nullptr, nullptr, false, l->simples ? &l->somas : nullptr};
     return {itens_ + l->primeiro, itens_ + l->fim, true};
   }
   if (n_lidas_ == kListas) return {};
@@ -133,10 +159,22 @@ ListasLidas::Itens ListasLidas::Ler(std::u16string_view lista) {
   for (ItemLista item; leitor.Proximo(item);) {
     if (n_itens_ == kItens) {
       // It does not fit: what was kept of it is dropped, and the list is
-      // known as one to read again for each filter.
+      // known as one to read again for each filter; a simple one with the
+      // sums its filters are counted by.
       n_itens_ = primeiro;
-      lidas_[n_lidas_++] = {lista.data(), lista.size(), primeiro, primeiro, false};
-      return {};
+      Lida& l = lidas_[n_lidas_++];
+      l = {lista.data(), lista.size(), primeiro, primeiro, false, ListaSimples(lista), {}};
+      if (!l.simples) return {};
+      ItensSimples itens(lista);
+      while (itens.Proximo()) {
+        ++l.somas.itens;
+        std::size_t k = 0, soma = 0;
+        PartesDaChave(itens.Item(), kPartes, [&](std::u16string_view parte) {
+          soma += parte.size();
+          l.somas.valores[k++] += soma;
+        });
+      }
+      return {nullptr, nullptr, false, &l.somas};
     }
     Guardado& g = itens_[n_itens_++];
     g.item = {item.bruto.data(), item.bruto.size()};
@@ -151,7 +189,7 @@ ListasLidas::Itens ListasLidas::Ler(std::u16string_view lista) {
                     g.partes[k++] = {parte.data(), parte.size()};
                   });
   }
-  lidas_[n_lidas_++] = {lista.data(), lista.size(), primeiro, n_itens_, true};
+  lidas_[n_lidas_++] = {lista.data(), lista.size(), primeiro, n_itens_, true, false, {}};
   return {itens_ + primeiro, itens_ + n_itens_, true};
 }
 
@@ -201,8 +239,10 @@ class ItensLidos {
 // between them, in one step (its length reserved once); one piece at a time
 // where the values hold doubled quotes, which each collapses as it goes.
 template <class T>
-void AnexarItem(T& texto, const PecasFiltro& p, std::u16string_view antes,
-                const std::u16string_view* valores, std::size_t juncoes, bool aspas_duplas) {
+[[gnu::always_inline]] inline void AnexarItem(T& texto, const PecasFiltro& p,
+                                              std::u16string_view antes,
+                                              const std::u16string_view* valores,
+                                              std::size_t juncoes, bool aspas_duplas) {
   const std::size_t colunas = p.Colunas();
   if (!aspas_duplas) {
     std::size_t n = antes.size() + juncoes;
@@ -248,14 +288,32 @@ void AnexarFiltroNovo(T& texto, const PecasFiltro& p, Itens itens) {
 }
 
 // The filter of `lista`, from its items kept in `listas` when it has them,
-// else read from the list.
+// else read from the list, plain or not. A simple list too long to keep is
+// counted by its sums.
 template <class T>
 void AnexarFiltroNovo(T& texto, const PecasFiltro& pecas, std::u16string_view lista,
                       const ListasLidas::Itens& lida) {
   if (lida.guardada) {
     AnexarFiltroNovo(texto, pecas, ItensLidos(lida));
-  } else {
+  } else if (lida.simples == nullptr) {
     AnexarFiltroNovo(texto, pecas, ItensDaLista(lista));
+  } else {
+    const ListasLidas::Somas& s = *lida.simples;
+    if constexpr (std::is_same_v<T, Contador>) {
+      if (pecas.Colunas() <= ListasLidas::kPartes && s.itens > 0) {
+        std::size_t juncoes = 0;
+        for (std::u16string_view j : pecas.juncoes) juncoes += j.size();
+        // The opening before the first item, the junction of items before
+        // each next, each item's values and the junctions between them, "))".
+        texto.Somar(pecas.abertura.size());
+        texto.Somar(pecas.entre.size(), s.itens - 1);
+        texto.Somar(juncoes, s.itens);
+        texto.Somar(s.valores[pecas.Colunas() - 1]);
+        texto.Somar(2);
+        return;
+      }
+    }
+    AnexarFiltroNovo(texto, pecas, ItensSimples(lista));
   }
 }
 

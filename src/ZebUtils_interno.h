@@ -101,6 +101,59 @@ void PartesDaChave(std::u16string_view chave, std::size_t colunas, Parte&& parte
   }
 }
 
+// Whether the list holds plain code units only: no NUL, no double quote and
+// none from U+0300 on (no mark, no surrogate). Of such a list the list
+// reader's items are its runs between commas and blanks, and their values
+// PartesDaChave's (ItensSimples).
+bool ListaSimples(std::u16string_view lista);
+
+// The items of a list that ListaSimples accepts, one at a time, in order: the
+// items LeitorLista reads, found by their commas and blanks alone.
+class ItensSimples {
+ public:
+  explicit ItensSimples(std::u16string_view lista)
+      : p_(Brancos(lista.data(), lista.data() + lista.size())), fim_(lista.data() + lista.size()) {}
+
+  bool Proximo() {
+    if (vazio_final_) {
+      // A comma that ends the text still closes an empty item behind it.
+      vazio_final_ = false;
+      item_ = p_;
+      fim_item_ = p_;
+      return true;
+    }
+    if (p_ == fim_) return false;
+    item_ = p_;
+    while (p_ != fim_ && *p_ > u' ' && *p_ != u',') ++p_;
+    fim_item_ = p_;
+    p_ = Brancos(p_, fim_);
+    if (p_ != fim_ && *p_ == u',') {
+      if (++p_ == fim_) vazio_final_ = true;
+      p_ = Brancos(p_, fim_);
+    }
+    return true;
+  }
+  bool AspasDuplas() const { return false; }
+  std::u16string_view Item() const { return {item_, static_cast<std::size_t>(fim_item_ - item_)}; }
+  // The item's value for each of `colunas` columns, into `valores`.
+  void Valores(std::size_t colunas, std::u16string_view* valores) const {
+    PartesDaChave(Item(), colunas, [&valores](std::u16string_view v) { *valores++ = v; });
+  }
+
+ private:
+  // A list's blanks are every code from 1 to 32.
+  static const char16_t* Brancos(const char16_t* p, const char16_t* fim) {
+    while (p != fim && *p <= u' ') ++p;
+    return p;
+  }
+
+  const char16_t* p_;
+  const char16_t* fim_;
+  const char16_t* item_ = nullptr;
+  const char16_t* fim_item_ = nullptr;
+  bool vazio_final_ = false;
+};
+
 // Reads the items of a list one at a time, in order.
 class LeitorLista {
  public:
@@ -140,12 +193,20 @@ class ListasLidas {
     bool aspas_duplas;
     Trecho partes[kPartes];
   };
+  // Of a list of plain code units (ListaSimples) too long to keep: its items,
+  // and for a filter of k columns up to kPartes the code units of all their
+  // values, valores[k - 1].
+  struct Somas {
+    std::size_t itens;
+    std::size_t valores[kPartes];
+  };
   // The items of `lista`, read now or before; empty, with `guardada`
-  // false, when they do not fit.
+  // false, when they do not fit, with their sums then when it is simple.
   struct Itens {
     const Guardado* primeiro = nullptr;
     const Guardado* fim = nullptr;
     bool guardada = false;
+    const Somas* simples = nullptr;
   };
   Itens Ler(std::u16string_view lista);
 
@@ -153,7 +214,8 @@ class ListasLidas {
   struct Lida {
     const char16_t* lista;
     std::size_t tamanho, primeiro, fim;
-    bool guardada;
+    bool guardada, simples;
+    Somas somas;
   };
   // The list as read before, or null.
   const Lida* Achar(std::u16string_view lista) const;

@@ -127,5 +127,54 @@ TEST(MontarFiltroChaves, OneColumnTakesTheFirstPart) {
   EXPECT_EQ(U8(MontarFiltroChaves({u"X"}, u"1.2 3")), "((X = 1 ) or ( X = 3))");
 }
 
+// A list too long to keep its items is read again for each filter, a list
+// of plain code units by its commas and blanks alone, and counted by its
+// sums: the condition is still that of its items as the list reader finds
+// them, over one to three columns and more.
+TEST(MontarFiltroChaves, ALongListGivesTheConditionOfItsItems) {
+  const std::vector<std::u16string_view> colunas = {u"A.X", u"B", u"C.Z", u"D"};
+  const std::u16string_view itens[] = {u"123.45", u"1.2.3",   u"7",       u"1..3",
+                                       u".",      u"'A'.'B'", u"9.99.9.9"};
+  const std::u16string_view separadores[] = {u",", u", ", u" ", u" ,\t", u",,", u"\x01"};
+  const std::u16string_view pontas[] = {u"", u" ", u",", u", "};
+  // Not plain: read by the list reader throughout.
+  const std::u16string_view estranhos[] = {u"", u"\"1.\"\"2\"", u"9\u0301.1", u"\xD800.1"};
+  for (std::u16string_view estranho : estranhos) {
+    for (std::u16string_view separador : separadores) {
+      for (std::u16string_view ponta : pontas) {
+        std::u16string lista(ponta);
+        for (std::size_t i = 0; i < 100; ++i) {
+          if (i != 0) lista += separador;
+          lista += i == 50 && !estranho.empty() ? estranho : itens[i % std::size(itens)];
+        }
+        lista += ponta;
+        for (std::size_t n = 1; n <= colunas.size(); ++n) {
+          SCOPED_TRACE(U8(lista) + ", " + std::to_string(n) + " columns");
+          std::u16string esperado = u"((";
+          const std::vector<std::u16string> partes = DividirListaChaves(lista);
+          for (std::size_t i = 0; i < partes.size(); ++i) {
+            if (i != 0) esperado += u" ) or ( ";
+            std::u16string_view resto = partes[i];
+            for (std::size_t k = 0; k < n; ++k) {
+              if (k != 0) esperado += u" and ";
+              const std::size_t ponto = resto.find(u'.');
+              esperado.append(colunas[k]).append(u" = ").append(resto.substr(0, ponto));
+              if (ponto != std::u16string_view::npos) resto.remove_prefix(ponto + 1);
+            }
+          }
+          esperado += u"))";
+          const std::u16string filtro =
+              n == 1   ? MontarFiltroChaves({colunas[0]}, lista)
+              : n == 2 ? MontarFiltroChaves({colunas[0], colunas[1]}, lista)
+              : n == 3
+                  ? MontarFiltroChaves({colunas[0], colunas[1], colunas[2]}, lista)
+                  : MontarFiltroChaves({colunas[0], colunas[1], colunas[2], colunas[3]}, lista);
+          ASSERT_EQ(U8(filtro), U8(esperado));
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qvconsulta
