@@ -100,25 +100,29 @@ class Contador {
 
   template <class... Pecas>
   void Anexar(const Pecas&... pecas) {
-    (Somar(Comprimento(pecas)), ...);
+    (Contar(pecas), ...);
   }
   void AnexarInteiro(std::int32_t valor) {
     char16_t digitos[11];
     Somar(Decimal(valor, digitos).size());
   }
+  // May stand above kComprimentoMaximo by the last literals, unchecked: see
+  // Contar.
   std::size_t Tamanho() const { return tamanho_; }
   // A stretch of `n` code units counted at once, its pieces then given to
   // Escrever (as a Cursor takes them).
   void Garantir(std::size_t n) { Somar(n); }
   void Escrever(std::u16string_view) {}
-  // Counts `n` code units more, or `vezes` times `n`.
+  // Counts `n` code units more, or `vezes` times `n`. The count never wraps:
+  // it stands at most a composition's literals above kComprimentoMaximo
+  // before, and `n` is some text's length.
   void Somar(std::size_t n) {
-    if (n > kComprimentoMaximo - tamanho_) throw ETextoLongo();
     tamanho_ += n;
+    if (tamanho_ > kComprimentoMaximo) throw ETextoLongo();
   }
   void Somar(std::size_t n, std::size_t vezes) {
-    if (vezes != 0 && n > (kComprimentoMaximo - tamanho_) / vezes) throw ETextoLongo();
-    tamanho_ += n * vezes;
+    if (vezes != 0 && n > kComprimentoMaximo / vezes) throw ETextoLongo();
+    Somar(n * vezes);
   }
 
   template <std::size_t N>
@@ -132,6 +136,20 @@ class Contador {
   static std::size_t Comprimento(std::u16string_view s) { return s.size(); }
 
  private:
+  // A literal's length is added unchecked, so that the compiler adds a
+  // branch's literals up into one constant: the literals of a composition
+  // are some hundred thousand code units at most, which the checks of the
+  // views and stretches after them, and the end of the pass, take in.
+  template <std::size_t N>
+  void Contar(const char16_t (&literal)[N]) {
+    tamanho_ += Comprimento(literal);
+  }
+  template <std::size_t N>
+  void Contar(const std::array<char16_t, N>& literal) {
+    tamanho_ += Comprimento(literal);
+  }
+  void Contar(std::u16string_view s) { Somar(s.size()); }
+
   std::size_t tamanho_;
 };
 
@@ -255,9 +273,11 @@ class Medida {
   }
   void AnexarInteiro(std::int32_t valor) { contador_.AnexarInteiro(valor); }
 
-  // Never above kComprimentoMaximo: every length added is checked first, so
-  // the count cannot wrap.
-  std::size_t Tamanho() const { return contador_.Tamanho(); }
+  // Never above kComprimentoMaximo: ETextoLongo otherwise.
+  std::size_t Tamanho() const {
+    if (contador_.Tamanho() > kComprimentoMaximo) throw ETextoLongo();
+    return contador_.Tamanho();
+  }
   // A stretch counted apart goes on from here, and then counts in.
   Contador Trecho() const { return contador_; }
   void Concluir(const Contador& trecho) { contador_ = trecho; }

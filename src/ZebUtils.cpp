@@ -119,9 +119,9 @@ bool LeitorLista::Proximo(ItemLista& item) {
   return true;
 }
 
-const ListasLidas::Lida* ListasLidas::Achar(std::u16string_view lista) const {
+ListasLidas::Lida* ListasLidas::Achar(std::u16string_view lista) {
   for (std::size_t i = 0; i < n_lidas_; ++i) {
-    const Lida& l = lidas_[i];
+    Lida& l = lidas_[i];
     if (l.lista == lista.data() && l.tamanho == lista.size()) return &l;
   }
   return nullptr;
@@ -150,8 +150,8 @@ bool ListaSimples(std::u16string_view lista) {
 
 ListasLidas::Itens ListasLidas::Ler(std::u16string_view lista) {
   if (const Lida* l = Achar(lista)) {
-    if (!l->guardada) return {nullptr, nullptr, false, l->simples ? &l->somas : nullptr};
-    return {itens_ + l->primeiro, itens_ + l->fim, true};
+    if (!l->guardada) return {nullptr, nullptr, false, l->simples};
+    return {itens_ + l->primeiro, itens_ + l->fim, true, false};
   }
   if (n_lidas_ == kListas) return {};
   const std::size_t primeiro = n_itens_;
@@ -159,22 +159,12 @@ ListasLidas::Itens ListasLidas::Ler(std::u16string_view lista) {
   for (ItemLista item; leitor.Proximo(item);) {
     if (n_itens_ == kItens) {
       // It does not fit: what was kept of it is dropped, and the list is
-      // known as one to read again for each filter; a simple one with the
-      // sums its filters are counted by.
+      // known as one to read again for each filter.
       n_itens_ = primeiro;
-      Lida& l = lidas_[n_lidas_++];
-      l = {lista.data(), lista.size(), primeiro, primeiro, false, ListaSimples(lista), {}};
-      if (!l.simples) return {};
-      ItensSimples itens(lista);
-      while (itens.Proximo()) {
-        ++l.somas.itens;
-        std::size_t k = 0, soma = 0;
-        PartesDaChave(itens.Item(), kPartes, [&](std::u16string_view parte) {
-          soma += parte.size();
-          l.somas.valores[k++] += soma;
-        });
-      }
-      return {nullptr, nullptr, false, &l.somas};
+      const bool simples = ListaSimples(lista);
+      lidas_[n_lidas_++] = {lista.data(), lista.size(), primeiro, primeiro,
+                            false,        simples,      false,    {}};
+      return {nullptr, nullptr, false, simples};
     }
     Guardado& g = itens_[n_itens_++];
     g.item = {item.bruto.data(), item.bruto.size()};
@@ -189,8 +179,38 @@ ListasLidas::Itens ListasLidas::Ler(std::u16string_view lista) {
                     g.partes[k++] = {parte.data(), parte.size()};
                   });
   }
-  lidas_[n_lidas_++] = {lista.data(), lista.size(), primeiro, n_itens_, true, false, {}};
-  return {itens_ + primeiro, itens_ + n_itens_, true};
+  lidas_[n_lidas_++] = {lista.data(), lista.size(), primeiro, n_itens_, true, false, false, {}};
+  return {itens_ + primeiro, itens_ + n_itens_, true, false};
+}
+
+const ListasLidas::Somas* ListasLidas::SomasDe(std::u16string_view lista) {
+  Lida* l = Achar(lista);
+  if (l == nullptr || (!l->guardada && !l->simples)) return nullptr;
+  if (!l->somada) {
+    // Each item's values for each number of columns, doubled quotes
+    // collapsed.
+    auto somar = [&l](std::u16string_view item, bool aspas_duplas) {
+      ++l->somas.itens;
+      std::size_t k = 0, soma = 0;
+      PartesDaChave(item, kPartes, [&](std::u16string_view parte) {
+        if (aspas_duplas) {
+          SemAspasDuplas(parte, [&soma](std::u16string_view p) { soma += p.size(); });
+        } else {
+          soma += parte.size();
+        }
+        l->somas.valores[k++] += soma;
+      });
+    };
+    if (l->guardada) {
+      for (std::size_t i = l->primeiro; i < l->fim; ++i) {
+        somar({itens_[i].item.inicio, itens_[i].item.tamanho}, itens_[i].aspas_duplas);
+      }
+    } else {
+      for (ItensSimples itens(lista); itens.Proximo();) somar(itens.Item(), false);
+    }
+    l->somada = true;
+  }
+  return &l->somas;
 }
 
 namespace {
@@ -288,32 +308,35 @@ void AnexarFiltroNovo(T& texto, const PecasFiltro& p, Itens itens) {
 }
 
 // The filter of `lista`, from its items kept in `listas` when it has them,
-// else read from the list, plain or not. A simple list too long to keep is
-// counted by its sums.
+// else read from the list, plain or not; counted by the list's sums where it
+// has them.
 template <class T>
 void AnexarFiltroNovo(T& texto, const PecasFiltro& pecas, std::u16string_view lista,
-                      const ListasLidas::Itens& lida) {
+                      ListasLidas* listas, const ListasLidas::Itens& lida) {
+  if constexpr (std::is_same_v<T, Contador>) {
+    const ListasLidas::Somas* somas = listas != nullptr && pecas.Colunas() <= ListasLidas::kPartes
+                                          ? listas->SomasDe(lista)
+                                          : nullptr;
+    if (somas != nullptr && somas->itens > 0) {
+      const ListasLidas::Somas& s = *somas;
+      std::size_t juncoes = 0;
+      for (std::u16string_view j : pecas.juncoes) juncoes += j.size();
+      // The opening before the first item, the junction of items before
+      // each next, each item's values and the junctions between them, "))".
+      texto.Somar(pecas.abertura.size());
+      texto.Somar(pecas.entre.size(), s.itens - 1);
+      texto.Somar(juncoes, s.itens);
+      texto.Somar(s.valores[pecas.Colunas() - 1]);
+      texto.Somar(2);
+      return;
+    }
+  }
   if (lida.guardada) {
     AnexarFiltroNovo(texto, pecas, ItensLidos(lida));
-  } else if (lida.simples == nullptr) {
-    AnexarFiltroNovo(texto, pecas, ItensDaLista(lista));
-  } else {
-    const ListasLidas::Somas& s = *lida.simples;
-    if constexpr (std::is_same_v<T, Contador>) {
-      if (pecas.Colunas() <= ListasLidas::kPartes && s.itens > 0) {
-        std::size_t juncoes = 0;
-        for (std::u16string_view j : pecas.juncoes) juncoes += j.size();
-        // The opening before the first item, the junction of items before
-        // each next, each item's values and the junctions between them, "))".
-        texto.Somar(pecas.abertura.size());
-        texto.Somar(pecas.entre.size(), s.itens - 1);
-        texto.Somar(juncoes, s.itens);
-        texto.Somar(s.valores[pecas.Colunas() - 1]);
-        texto.Somar(2);
-        return;
-      }
-    }
+  } else if (lida.simples) {
     AnexarFiltroNovo(texto, pecas, ItensSimples(lista));
+  } else {
+    AnexarFiltroNovo(texto, pecas, ItensDaLista(lista));
   }
 }
 
@@ -323,7 +346,7 @@ Contador AnexarFiltroNovo(Contador texto, Lembrancas& lembrancas, ListasLidas* l
                           const PecasFiltro& pecas, std::u16string_view lista) {
   assert(pecas.Colunas() > 0);
   const std::size_t inicio = texto.Tamanho();
-  AnexarFiltroNovo(texto, pecas, lista,
+  AnexarFiltroNovo(texto, pecas, lista, listas,
                    listas != nullptr ? listas->Ler(lista) : ListasLidas::Itens{});
   lembrancas.Lembrar(ChaveFiltro(pecas, lista), inicio, texto.Tamanho() - inicio);
   return texto;
@@ -332,7 +355,7 @@ Contador AnexarFiltroNovo(Contador texto, Lembrancas& lembrancas, ListasLidas* l
 Cursor AnexarFiltroNovo(Cursor texto, const char16_t* inicio_texto, Lembrancas& lembrancas,
                         ListasLidas* listas, const PecasFiltro& pecas, std::u16string_view lista) {
   const std::size_t inicio = static_cast<std::size_t>(texto.Posicao() - inicio_texto);
-  AnexarFiltroNovo(texto, pecas, lista,
+  AnexarFiltroNovo(texto, pecas, lista, listas,
                    listas != nullptr ? listas->Ler(lista) : ListasLidas::Itens{});
   lembrancas.Lembrar(ChaveFiltro(pecas, lista), inicio,
                      static_cast<std::size_t>(texto.Posicao() - inicio_texto) - inicio);

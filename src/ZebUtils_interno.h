@@ -193,32 +193,36 @@ class ListasLidas {
     bool aspas_duplas;
     Trecho partes[kPartes];
   };
-  // Of a list of plain code units (ListaSimples) too long to keep: its items,
-  // and for a filter of k columns up to kPartes the code units of all their
-  // values, valores[k - 1].
+  // Of a list kept, or of plain code units (ListaSimples): its items, and
+  // for a filter of k columns up to kPartes the code units of all their
+  // values, valores[k - 1] (doubled quotes collapsed), by which the counting
+  // pass counts its filters.
   struct Somas {
     std::size_t itens;
     std::size_t valores[kPartes];
   };
   // The items of `lista`, read now or before; empty, with `guardada`
-  // false, when they do not fit, with their sums then when it is simple.
+  // false, when they do not fit, and `simples` when then it is plain.
   struct Itens {
     const Guardado* primeiro = nullptr;
     const Guardado* fim = nullptr;
     bool guardada = false;
-    const Somas* simples = nullptr;
+    bool simples = false;
   };
   Itens Ler(std::u16string_view lista);
+  // The sums of `lista`, read before, when it is kept or plain (taken when
+  // first asked for: only a counting pass does); else null.
+  const Somas* SomasDe(std::u16string_view lista);
 
  private:
   struct Lida {
     const char16_t* lista;
     std::size_t tamanho, primeiro, fim;
-    bool guardada, simples;
+    bool guardada, simples, somada;
     Somas somas;
   };
   // The list as read before, or null.
-  const Lida* Achar(std::u16string_view lista) const;
+  Lida* Achar(std::u16string_view lista);
 
   static constexpr std::size_t kListas = 4;
   static constexpr std::size_t kItens = 64;
