@@ -18,6 +18,7 @@ typedef struct {
 static const uint64_t kTagSeed = 0x51564d4d426c6f63u;
 
 static atomic_long live_blocks;
+static atomic_long blocks_made;
 static atomic_long allocations;
 static atomic_long refused_frees;
 static atomic_long heap_refs;
@@ -67,6 +68,7 @@ BORLNDMM_STANDIN_API void* BORLNDMM_REGISTER Borlndmm_SysGetMem(intptr_t size) {
   Header* h = malloc(sizeof(Header) + (size_t)size);
   if (h == NULL) return NULL;
   atomic_fetch_add(&live_blocks, 1);
+  atomic_fetch_add(&blocks_made, 1);
   return Claim(h, size);
 }
 
@@ -75,6 +77,7 @@ BORLNDMM_STANDIN_API void* BORLNDMM_REGISTER Borlndmm_SysAllocMem(intptr_t size)
   Header* h = calloc(1, sizeof(Header) + (size_t)size);
   if (h == NULL) return NULL;
   atomic_fetch_add(&live_blocks, 1);
+  atomic_fetch_add(&blocks_made, 1);
   return Claim(h, size);
 }
 
@@ -138,7 +141,11 @@ BORLNDMM_STANDIN_API void borlndmm_standin_fail_allocation(long k, int sticky) {
 }
 
 BORLNDMM_STANDIN_API long borlndmm_standin_live_blocks(void) { return atomic_load(&live_blocks); }
+BORLNDMM_STANDIN_API long borlndmm_standin_blocks_made(void) { return atomic_load(&blocks_made); }
 BORLNDMM_STANDIN_API long borlndmm_standin_allocations(void) { return atomic_load(&allocations); }
+BORLNDMM_STANDIN_API long borlndmm_standin_block_size(void* block) {
+  return IsLiveBlock(block) ? (long)HeaderOf(block)->size : -1;
+}
 BORLNDMM_STANDIN_API long borlndmm_standin_refused_frees(void) {
   return atomic_load(&refused_frees);
 }

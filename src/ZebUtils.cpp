@@ -221,6 +221,7 @@ class ItensDaLista {
   explicit ItensDaLista(std::u16string_view lista) : leitor_(lista) {}
   bool Proximo() { return leitor_.Proximo(item_); }
   bool AspasDuplas() const { return item_.aspas_duplas; }
+  std::u16string_view Item() const { return item_.bruto; }
   // The item's value for each of `colunas` columns, into `valores`.
   void Valores(std::size_t colunas, std::u16string_view* valores) const {
     PartesDaChave(item_.bruto, colunas, [&valores](std::u16string_view v) { *valores++ = v; });
@@ -238,14 +239,11 @@ class ItensLidos {
   explicit ItensLidos(const ListasLidas::Itens& itens) : p_(itens.primeiro), fim_(itens.fim) {}
   bool Proximo() { return (atual_ = p_) != fim_ && (++p_, true); }
   bool AspasDuplas() const { return atual_->aspas_duplas; }
+  std::u16string_view Item() const { return {atual_->item.inicio, atual_->item.tamanho}; }
+  // For up to ListasLidas::kPartes columns.
   void Valores(std::size_t colunas, std::u16string_view* valores) const {
-    if (colunas <= ListasLidas::kPartes) {
-      for (std::size_t k = 0; k < colunas; ++k) {
-        valores[k] = {atual_->partes[k].inicio, atual_->partes[k].tamanho};
-      }
-    } else {
-      PartesDaChave(std::u16string_view(atual_->item.inicio, atual_->item.tamanho), colunas,
-                    [&valores](std::u16string_view v) { *valores++ = v; });
+    for (std::size_t k = 0; k < colunas; ++k) {
+      valores[k] = {atual_->partes[k].inicio, atual_->partes[k].tamanho};
     }
   }
 
@@ -282,7 +280,9 @@ template <class T>
   }
 }
 
-// The filter built from the items, one at a time (ItensDaLista or ItensLidos).
+// The filter built from the items, one at a time (ItensDaLista, ItensLidos
+// or ItensSimples): of up to ListasLidas::kPartes columns each item's
+// equalities in one step (AnexarItem), of more a piece at a time.
 template <class T, class Itens>
 void AnexarFiltroNovo(T& texto, const PecasFiltro& p, Itens itens) {
   if (!itens.Proximo()) {
@@ -291,19 +291,31 @@ void AnexarFiltroNovo(T& texto, const PecasFiltro& p, Itens itens) {
     return;
   }
   const std::size_t colunas = p.Colunas();
-  std::size_t juncoes = 0;
-  for (std::u16string_view j : p.juncoes) juncoes += j.size();
-  // The values of an item of few columns stand here, of more in a block.
-  std::u16string_view poucos[ListasLidas::kPartes];
-  std::vector<std::u16string_view> muitos;
-  if (colunas > std::size(poucos)) muitos.resize(colunas);
-  std::u16string_view* const valores = muitos.empty() ? poucos : muitos.data();
   std::u16string_view antes = p.abertura;
-  do {
-    itens.Valores(colunas, valores);
-    AnexarItem(texto, p, antes, valores, juncoes, itens.AspasDuplas());
-    antes = p.entre;
-  } while (itens.Proximo());
+  if (colunas <= ListasLidas::kPartes) {
+    std::size_t juncoes = 0;
+    for (std::u16string_view j : p.juncoes) juncoes += j.size();
+    std::u16string_view valores[ListasLidas::kPartes];
+    do {
+      itens.Valores(colunas, valores);
+      AnexarItem(texto, p, antes, valores, juncoes, itens.AspasDuplas());
+      antes = p.entre;
+    } while (itens.Proximo());
+  } else {
+    do {
+      const bool aspas_duplas = itens.AspasDuplas();
+      std::size_t k = 0;
+      PartesDaChave(itens.Item(), colunas, [&](std::u16string_view valor) {
+        texto.Anexar(k++ == 0 ? antes : p.juncoes[k - 2]);
+        if (aspas_duplas) {
+          SemAspasDuplas(valor, [&texto](std::u16string_view s) { texto.Anexar(s); });
+        } else {
+          texto.Anexar(valor);
+        }
+      });
+      antes = p.entre;
+    } while (itens.Proximo());
+  }
   texto.Anexar(u"))");
 }
 

@@ -89,8 +89,14 @@ typedef void(BORLNDMM_REGISTER* BorlndmmHeapRelease)(void);
 BORLNDMM_STANDIN_API void borlndmm_standin_fail_allocation(long k, int sticky);
 /* Blocks allocated and not yet freed. */
 BORLNDMM_STANDIN_API long borlndmm_standin_live_blocks(void);
+/* Blocks SysGetMem and SysAllocMem handed out so far (a block resized stays
+ * one block). */
+BORLNDMM_STANDIN_API long borlndmm_standin_blocks_made(void);
 /* Allocation requests so far, refused ones included. */
 BORLNDMM_STANDIN_API long borlndmm_standin_allocations(void);
+/* The size a live block was last asked for, in bytes; -1 for a pointer that
+ * is no live block (it reads the 16 bytes in front of it, as SysFreeMem). */
+BORLNDMM_STANDIN_API long borlndmm_standin_block_size(void* block);
 /* Pointers refused by SysFreeMem or SysReallocMem (not live blocks). */
 BORLNDMM_STANDIN_API long borlndmm_standin_refused_frees(void);
 /* HeapAddRef calls less HeapRelease calls. */

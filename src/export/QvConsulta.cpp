@@ -3,6 +3,7 @@
 // allocation per call) and hands that over as its last step.
 #include "QvConsulta.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -26,23 +27,40 @@
 namespace qvconsulta::borda {
 namespace {
 
-// The core writes the query into the block this reserves, resized when the
-// composition asks for more room; the block is owned here until it is handed
-// over. A text shorter than its room keeps the block as it is: cutting it
-// could make the host's memory manager move it, which costs more than the
-// room it gives back.
+// The core writes the query into the block this reserves, a new one when
+// the composition asks for more room; the block is owned here until it is
+// handed over. The block handed over holds the text and at most a small slack
+// (Folga): a text written into a first room larger than that has its block
+// cut to its length through the memory manager.
 class DestinoBorda final : public DestinoAjustavel {
  public:
+  // What a room held before is given up (DestinoAjustavel): the block is
+  // released, not resized, so that nothing of it is copied.
   char16_t* Reservar(std::size_t capacidade) override {
-    texto_.Redimensionar(capacidade);
+    texto_ = TextoBorda();
+    texto_ = TextoBorda::Novo(capacidade);
+    capacidade_ = capacidade;
     return capacidade == 0 ? &sem_caracteres_ : texto_.Caracteres();
   }
-  void Ajustar(std::size_t comprimento) override { texto_.Encurtar(comprimento); }
+  void Ajustar(std::size_t comprimento) override {
+    if (capacidade_ - comprimento > Folga(comprimento)) {
+      texto_.Redimensionar(comprimento);
+    } else {
+      texto_.Encurtar(comprimento);
+    }
+  }
+
+  // The room a block may hold beyond its text, in code units: an eighth of
+  // the text, or 1 KiB for a short one.
+  static std::size_t Folga(std::size_t comprimento) {
+    return std::max(comprimento / 8, std::size_t{512});
+  }
 
   TextoBorda Entregar() noexcept { return std::move(texto_); }
 
  private:
   TextoBorda texto_;
+  std::size_t capacidade_ = 0;
   char16_t sem_caracteres_ = u'\0';
 };
 

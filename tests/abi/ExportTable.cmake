@@ -90,7 +90,7 @@ if(ROLE STREQUAL "module")
     endforeach()
   endif()
 else()
-  exigir_iguais("exports" "${_exportados}" "${_oito};borlndmm_standin_fail_allocation;borlndmm_standin_live_blocks;borlndmm_standin_allocations;borlndmm_standin_refused_frees;borlndmm_standin_heap_refs;borlndmm_standin_expected_leaks")
+  exigir_iguais("exports" "${_exportados}" "${_oito};borlndmm_standin_fail_allocation;borlndmm_standin_live_blocks;borlndmm_standin_blocks_made;borlndmm_standin_allocations;borlndmm_standin_block_size;borlndmm_standin_refused_frees;borlndmm_standin_heap_refs;borlndmm_standin_expected_leaks")
 endif()
 
 if(_falhas)

@@ -192,13 +192,16 @@ Borlndmm::Borlndmm(const Biblioteca& b)
       UnregisterLeak(Entrada<BorlndmmUnregisterLeak>(b, BORLNDMM_NAME_UNREGISTERLEAK)),
       FalharAlocacao(Entrada<void (*)(long, int)>(b, "borlndmm_standin_fail_allocation")),
       BlocosVivos(Entrada<long (*)()>(b, "borlndmm_standin_live_blocks")),
+      BlocosFeitos(Entrada<long (*)()>(b, "borlndmm_standin_blocks_made")),
       Alocacoes(Entrada<long (*)()>(b, "borlndmm_standin_allocations")),
+      TamanhoBloco(Entrada<long (*)(void*)>(b, "borlndmm_standin_block_size")),
       LiberacoesRecusadas(Entrada<long (*)()>(b, "borlndmm_standin_refused_frees")),
       ReferenciasHeap(Entrada<long (*)()>(b, "borlndmm_standin_heap_refs")) {}
 
 bool Borlndmm::Completo() const {
   return GetMem && FreeMem && ReallocMem && AllocMem && RegisterLeak && UnregisterLeak &&
-         FalharAlocacao && BlocosVivos && Alocacoes && LiberacoesRecusadas && ReferenciasHeap;
+         FalharAlocacao && BlocosVivos && BlocosFeitos && Alocacoes && TamanhoBloco &&
+         LiberacoesRecusadas && ReferenciasHeap;
 }
 
 namespace {

@@ -93,7 +93,9 @@ struct Borlndmm {
   BorlndmmUnregisterLeak UnregisterLeak;
   void (*FalharAlocacao)(long k, int persistente);
   long (*BlocosVivos)();
+  long (*BlocosFeitos)();
   long (*Alocacoes)();
+  long (*TamanhoBloco)(void* bloco);
   long (*LiberacoesRecusadas)();
   long (*ReferenciasHeap)();
 

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "FalhaAlocacao.h"
@@ -131,12 +133,41 @@ TEST_F(Modulo, HandsOverOneCountedBlockInTheHostLayout) {
   EXPECT_EQ(mm_.BlocosVivos(), vivos_);
 }
 
-TEST_F(Modulo, AllocatesTheResultOnceThroughBorlndmm) {
-  char16_t* r = nullptr;
-  const long antes = mm_.Alocacoes();
-  Compor(&r, TextoProprio(Golden("completo", ".json")).Caracteres());
-  EXPECT_EQ(mm_.Alocacoes(), antes + 1);
-  Soltar(mm_, r);
+// One block a call, through borlndmm, of the text's size: it holds the text
+// and at most an eighth more, or 1 KiB more for a short text; a text written
+// into a first room has its block cut to it, one counted first gets a block
+// of its length. Every golden text, and one that outgrows the first room.
+TEST_F(Modulo, AllocatesTheResultOnceThroughBorlndmmAtTheTextsSize) {
+  std::vector<std::pair<std::string, std::u16string>> textos;
+  for (const qvconsulta::teste::CasoGolden& caso :
+       qvconsulta::teste::CasosGolden(QVCONSULTA_GOLDEN_DIR)) {
+    textos.emplace_back(caso.nome, U16(caso.json));
+  }
+  // The monthly report with texts short enough for the first room, whose
+  // query outgrows it (120 keys in seven branches), and with texts counted
+  // first (3,000 keys).
+  const std::u16string mensal = Golden("mensal", ".json");
+  const std::u16string lista = u"\"1.1,1.2\"";
+  const std::size_t onde = mensal.find(lista);
+  ASSERT_NE(onde, std::u16string::npos);
+  for (const int n : {120, 3000}) {
+    std::u16string chaves = u"\"1.2";
+    for (int i = 1; i < n; ++i) chaves += u",1.2";
+    textos.emplace_back(std::to_string(n) + " keys",
+                        std::u16string(mensal).replace(onde, lista.size(), chaves + u"\""));
+  }
+  for (const auto& [nome, json] : textos) {
+    SCOPED_TRACE(nome);
+    char16_t* r = nullptr;
+    const long antes = mm_.BlocosFeitos();
+    Compor(&r, TextoProprio(json).Caracteres());
+    EXPECT_EQ(mm_.BlocosFeitos(), antes + 1);
+    const std::size_t texto = kCabecalho + 2 * (Vista(r).size() + 1);
+    const long bloco = mm_.TamanhoBloco(reinterpret_cast<std::byte*>(r) - kCabecalho);
+    ASSERT_GE(bloco, static_cast<long>(texto));
+    EXPECT_LE(static_cast<std::size_t>(bloco) - texto, std::max(texto / 8, std::size_t{1024}));
+    Soltar(mm_, r);
+  }
 }
 
 TEST_F(Modulo, EmptyParametersGiveTheThreeFixedBranches) {
