@@ -38,8 +38,12 @@ std::int32_t* Contagem(const char16_t* texto) {
 
 }  // namespace
 
+void* BlocoTexto(const char16_t* texto) { return Inicio(texto); }
+
+std::size_t BytesTexto(std::size_t comprimento) { return kCabecalho + 2 * (comprimento + 1); }
+
 char16_t* NovoTexto(std::u16string_view texto) {
-  const std::size_t bytes = kCabecalho + 2 * (texto.size() + 1);
+  const std::size_t bytes = BytesTexto(texto.size());
   char* bloco = static_cast<char*>(Gerenciador().GetMem(static_cast<std::intptr_t>(bytes)));
   if (bloco == nullptr) throw std::bad_alloc();
   char* cabecalho = bloco + kCabecalho - 12;

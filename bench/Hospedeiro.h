@@ -6,6 +6,7 @@
 #ifndef QVCONSULTA_BENCH_HOSPEDEIRO_H_
 #define QVCONSULTA_BENCH_HOSPEDEIRO_H_
 
+#include <cstddef>
 #include <string_view>
 
 // The module's export, declared as a host declares it (the program links the
@@ -24,6 +25,10 @@ char16_t* NovoTexto(std::u16string_view texto);
 // Null and constants are left alone.
 void LiberarTexto(char16_t* texto);
 std::u16string_view VistaTexto(const char16_t* texto);
+// Where a string's block starts, and the bytes a block of exactly its text
+// holds (its header, its code units and the NUL).
+void* BlocoTexto(const char16_t* texto);
+std::size_t BytesTexto(std::size_t comprimento);
 
 }  // namespace qvconsulta::bancada
 

@@ -111,11 +111,24 @@ void Resumo::Imprimir(const std::vector<Caso>& casos) const {
   linha_casos("JSON mapping alone over the copy limit",
               [&](const Caso& c) { return razao(Contador("Mapeamento/" + c.nome, "x_copia")); });
   linha_casos(
-      "allocations per call of the export, operator new + borlndmm (target 2)", [&](const Caso& c) {
-        const double n = Contador("Exportada/" + c.nome, "aloc");
-        const double b = Contador("Exportada/" + c.nome, "borlndmm");
-        return std::isnan(n) ? std::string() : Formatar("%.0f", n) + " + " + Formatar("%.0f", b);
-      });
+      "whole call through the export over its floor (target 2.5x for mensal)",
+      [&](const Caso& c) { return razao(tempo("Exportada/" + c.nome) / tempo("Piso/" + c.nome)); });
+  linha_casos("pieces the floor writes the query in", [&](const Caso& c) {
+    const double v = Contador("Piso/" + c.nome, "pecas");
+    return std::isnan(v) ? std::string() : Formatar("%.0f", v);
+  });
+  linha_casos("result block over a block of exactly its text (target 1.125, or 1 KiB more)",
+              [&](const Caso& c) {
+                const double v = Contador("Exportada/" + c.nome, "x_bloco");
+                return std::isnan(v) ? std::string() : Formatar("%.3f", v);
+              });
+  linha_casos("allocations per call of the export, operator new + borlndmm blocks (target 0 + 1)",
+              [&](const Caso& c) {
+                const double n = Contador("Exportada/" + c.nome, "aloc");
+                const double b = Contador("Exportada/" + c.nome, "borlndmm");
+                return std::isnan(n) ? std::string()
+                                     : Formatar("%.0f", n) + " + " + Formatar("%.0f", b);
+              });
   linha_casos("naive composer over the composition", [&](const Caso& c) {
     return razao(tempo("ComposicaoIngenua/" + c.nome) / tempo("Composicao/" + c.nome));
   });

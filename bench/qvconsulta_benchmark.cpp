@@ -9,7 +9,11 @@
 //                     the limit being the best rate seen in the run up
 //                     to the end of the case
 //   aloc              operator new calls per call (this thread's)
-//   borlndmm          blocks borlndmm allocated per call (calls of the export)
+//   borlndmm          blocks borlndmm made per call (calls of the export; a
+//                     block cut to its text stays one)
+//   x_bloco           the result's block over the bytes a block of exactly
+//                     its text holds (calls of the export)
+//   pecas             the pieces the floor writes the query in (Piso.h)
 //   pico              peak bytes held through operator new during one call
 //   s_chave, s_byte   time per key of a key-tuple list, per code unit of a
 //                     period fragment
@@ -24,8 +28,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -39,6 +45,7 @@
 #include "Explicacao.h"
 #include "Hospedeiro.h"
 #include "LimiteCopia.h"
+#include "Piso.h"
 #include "Resumo.h"
 #include "borlndmm_standin.h"
 #include "qvconsulta/Diagnostico.h"
@@ -92,7 +99,7 @@ class Alocacoes {
     chamada();
     pico_ = PicoDesdeReinicio();
     antes_ = AlocacoesDestaThread();
-    blocos_antes_ = borlndmm_standin_allocations();
+    blocos_antes_ = borlndmm_standin_blocks_made();
   }
 
   void Contar(benchmark::State& estado, bool pela_exportacao) const {
@@ -103,7 +110,7 @@ class Alocacoes {
         Counter(static_cast<double>(pico_), Counter::kDefaults, Counter::kIs1024);
     if (pela_exportacao) {
       estado.counters["borlndmm"] =
-          static_cast<double>(borlndmm_standin_allocations() - blocos_antes_) / n;
+          static_cast<double>(borlndmm_standin_blocks_made() - blocos_antes_) / n;
     }
   }
 
@@ -128,6 +135,7 @@ class ChamadaExportada {
   // frees the previous text when it stores the new one.
   void operator()() { DLLConsultaExecutivaGeral(&resultado_, parametros_); }
   std::u16string_view Resultado() const { return VistaTexto(resultado_); }
+  const char16_t* ResultadoBruto() const { return resultado_; }
 
  private:
   char16_t* parametros_;
@@ -145,6 +153,47 @@ void LimiteCopia(benchmark::State& estado, std::size_t bloco) {
     benchmark::ClobberMemory();
   }
   estado.SetBytesProcessed(static_cast<std::int64_t>(estado.iterations() * bloco));
+}
+
+// The floor of the whole call (Piso.h): the parameter text scanned, a block
+// of the output's size allocated, the output written from its merged pieces
+// and the block freed; or one of those alone: the scan, the output in one
+// memcpy, its pieces into storage kept.
+enum class PartePiso { Tudo, Varredura, Copia, Pecas };
+
+void Piso(benchmark::State& estado, const std::u16string& json, PartePiso parte) {
+  const Pecas pecas(json);
+  const std::u16string saida = ConsultaExecutivaGeral(json);
+  if (saida.size() != pecas.Comprimento()) {
+    estado.SkipWithError("the floor's pieces make another text than the call");
+    return;
+  }
+  std::vector<char16_t> guardado(saida.size());
+  const std::size_t bytes = BytesTexto(saida.size());
+  for (auto _ : estado) {
+    switch (parte) {
+      case PartePiso::Tudo: {
+        benchmark::DoNotOptimize(VarrerAspasEBarras(json));
+        auto* bloco = static_cast<char16_t*>(std::malloc(bytes));
+        if (bloco == nullptr) throw std::bad_alloc();
+        pecas.Escrever(bloco);
+        benchmark::DoNotOptimize(bloco);
+        benchmark::ClobberMemory();
+        std::free(bloco);
+        break;
+      }
+      case PartePiso::Varredura: benchmark::DoNotOptimize(VarrerAspasEBarras(json)); break;
+      case PartePiso::Copia:
+        std::memcpy(guardado.data(), saida.data(), saida.size() * sizeof(char16_t));
+        benchmark::ClobberMemory();
+        break;
+      case PartePiso::Pecas:
+        pecas.Escrever(guardado.data());
+        benchmark::ClobberMemory();
+        break;
+    }
+  }
+  estado.counters["pecas"] = static_cast<double>(pecas.Quantas());
 }
 
 // The whole call through the export. `por_unidade` > 0 adds the time per key
@@ -165,6 +214,9 @@ void Exportada(benchmark::State& estado, const std::u16string& json, const char*
   }
   alocacoes.Contar(estado, true);
   ContarSaida(estado, cronometro, esperado.size());
+  estado.counters["x_bloco"] =
+      static_cast<double>(borlndmm_standin_block_size(BlocoTexto(chamada.ResultadoBruto()))) /
+      static_cast<double>(BytesTexto(esperado.size()));
   if (por_unidade > 0) estado.counters[contador] = TempoPor(por_unidade);
 }
 
@@ -377,7 +429,8 @@ Tamanhos EscolherTamanhos(bool pequeno) {
 // The cases' data lives as long as the program, as the registered
 // benchmarks refer to it.
 struct Dados {
-  std::vector<Caso> casos, casos_diagnostico;
+  // The calls' cases, the golden cases not among them, the diagnosis' own.
+  std::vector<Caso> casos, casos_golden, casos_diagnostico;
   std::vector<std::u16string> listas, listas_aspas, json_chaves, json_periodo;
 };
 
@@ -386,8 +439,19 @@ void Registrar(const Tamanhos& t, Dados& d) {
   for (std::size_t bloco : t.blocos_copia) {
     RegisterBenchmark(("LimiteCopia/" + std::to_string(bloco)).c_str(), LimiteCopia, bloco);
   }
-  for (const Caso& c : d.casos) {
-    RegisterBenchmark(("Exportada/" + c.nome).c_str(), Exportada, std::cref(c.json), "", 0);
+  for (const std::vector<Caso>* casos : {&d.casos, &d.casos_golden}) {
+    for (const Caso& c : *casos) {
+      RegisterBenchmark(("Exportada/" + c.nome).c_str(), Exportada, std::cref(c.json), "", 0);
+    }
+  }
+  for (const std::vector<Caso>* casos : {&d.casos, &d.casos_golden}) {
+    for (const Caso& c : *casos) {
+      RegisterBenchmark(("Piso/" + c.nome).c_str(), Piso, std::cref(c.json), PartePiso::Tudo);
+      RegisterBenchmark(("PisoVarredura/" + c.nome).c_str(), Piso, std::cref(c.json),
+                        PartePiso::Varredura);
+      RegisterBenchmark(("PisoCopia/" + c.nome).c_str(), Piso, std::cref(c.json), PartePiso::Copia);
+      RegisterBenchmark(("PisoPecas/" + c.nome).c_str(), Piso, std::cref(c.json), PartePiso::Pecas);
+    }
   }
   for (const Caso& c : d.casos) {
     RegisterBenchmark(("Chamada/" + c.nome).c_str(), Chamada, std::cref(c.json));
@@ -490,12 +554,18 @@ int main(int argc, char** argv) {
 
   Dados dados;
   dados.casos = CasosChamada();
+  for (Caso& c : CasosGolden()) {
+    const bool dentro = std::any_of(dados.casos.begin(), dados.casos.end(),
+                                    [&](const Caso& caso) { return caso.nome == c.nome; });
+    if (!dentro) dados.casos_golden.push_back(std::move(c));
+  }
   dados.casos_diagnostico = CasosDiagnostico(tamanhos.nome_longo, tamanhos.desconhecidos);
   Registrar(tamanhos, dados);
 
   Resumo resumo(melhor);
   benchmark::RunSpecifiedBenchmarks(&resumo);
   std::vector<Caso> todos = dados.casos;
+  todos.insert(todos.end(), dados.casos_golden.begin(), dados.casos_golden.end());
   todos.insert(todos.end(), dados.casos_diagnostico.begin(), dados.casos_diagnostico.end());
   resumo.Imprimir(todos);
   benchmark::Shutdown();
