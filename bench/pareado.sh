@@ -3,10 +3,12 @@
 # working tree, built into one program and timed against each other on one
 # core (bench/pareado/Pareado.cpp says how).
 #
-#   bench/pareado.sh [--cpu N] [--jobs N] [REV] [-- DRIVER OPTIONS]
+#   bench/pareado.sh [--cpu N] [--jobs N] [--32] [REV] [-- DRIVER OPTIONS]
 #
 # REV defaults to the revision in bench/pareado/BASE. Everything is built
-# under build/pareado/; nothing is committed or written in the source tree. Options after -- go to the
+# under build/pareado/ (build/pareado32/ for --32: both builds and the driver
+# as 32-bit x86 programs, cmake/toolchain-i686-linux.cmake); nothing is
+# committed or written in the source tree. Options after -- go to the
 # driver, e.g. `-- --rodadas 300 --casos mensal` or, for the differential
 # run, `-- --diferencial fuzz/corpus tests/jsontestsuite tests/golden`.
 # Each of the two programs (bench/pareado/CMakeLists.txt: each build linked
@@ -18,19 +20,22 @@ raiz=$(cd "$(dirname "$0")/.." && pwd)
 rev=$(cat "$raiz/bench/pareado/BASE")
 cpu=${QVCONSULTA_PAREADO_CPU:-2}
 jobs=8
+saida="$raiz/build/pareado"
+cadeia=
 while [ $# -gt 0 ]; do
   case "$1" in
     --cpu) cpu=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
+    --32) saida="$raiz/build/pareado32"; cadeia="$raiz/cmake/toolchain-i686-linux.cmake"; shift ;;
     --) shift; break ;;
     -*) echo "pareado.sh: unknown option $1" >&2; exit 2 ;;
     *) rev=$1; shift ;;
   esac
 done
 
-mkdir -p "$raiz/build/pareado"
-registro="$raiz/build/pareado/construcao.log"
-if ! cmake -DRAIZ="$raiz" -DREV="$rev" -DSAIDA="$raiz/build/pareado" -DJOBS="$jobs" \
+mkdir -p "$saida"
+registro="$saida/construcao.log"
+if ! cmake -DRAIZ="$raiz" -DREV="$rev" -DSAIDA="$saida" -DJOBS="$jobs" -DCADEIA="$cadeia" \
     -P "$raiz/bench/pareado/Construir.cmake" >"$registro" 2>&1; then
   cat "$registro" >&2
   exit 1

@@ -3,6 +3,8 @@
 #   scripts/deps.sh build     compiler, CMake, RapidJSON, unixODBC's headers
 #   scripts/deps.sh test      build + everything the test suite uses (the Debian
 #                             packages' tools, Doxygen, Python's venv and setuptools,
+#                             gcc's 32-bit x86 libraries and Google Benchmark's for the
+#                             32-bit benchmarks,
 #                             and Chromium for the page of --explain --html, which the
 #                             machine's Node.js drives; Node.js itself is the machine's)
 #   scripts/deps.sh fpc       Free Pascal and its sources (scripts/fpc.sh builds on them)
@@ -11,6 +13,7 @@ set -euo pipefail
 build_pkgs=(cmake g++ make rapidjson-dev python3 unixodbc-dev)
 test_pkgs=(clang clang-format clang-tidy libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev
            libsqlite3-dev sqlite3 postgresql-15 libpq-dev valgrind
+           g++-multilib libbenchmark-dev:i386
            g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
            binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
            wine wine64 wine32:i386

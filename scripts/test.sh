@@ -43,6 +43,20 @@ run_preset mingw32-wine
 run_preset mingw64-wine
 wine_env_stop
 
+# The 32-bit x86 code as the 32-bit Windows module runs it, natively (i686
+# Linux, gcc -m32): its benchmarks briefly, each checking its own text, as
+# the dev run's bench.smoke runs the 64-bit ones (the dev run also has the
+# paired driver on 32 bits, pareado.diferencial_32). No timing is judged.
+build_preset bench32
+echo "== bench32: the benchmarks, briefly" >&2
+bench32_log=build/bench32/smoke.log
+if ! build/bench32/bench/qvconsulta_benchmark --qvconsulta_pequeno --benchmark_min_time=0.001 \
+    >"$bench32_log" 2>&1; then
+  tail -n 40 "$bench32_log" >&2
+  echo "bench32: a benchmark stopped with an error (full log: $bench32_log)" >&2
+  exit 1
+fi
+
 # The concurrency tests under ThreadSanitizer.
 run_preset tsan
 

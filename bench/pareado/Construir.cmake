@@ -3,10 +3,11 @@
 # with its names renamed (Renomes.cmake), and the driver over both.
 #   cmake -DRAIZ=<source tree> -DREV=<revision> -DSAIDA=<build folder>
 #         [-DOTIMIZACAO="-O2 -DNDEBUG"] [-DJOBS=8] [-DOPCOES_NOVO=<-D options>]
-#         -P Construir.cmake
+#         [-DCADEIA=<toolchain file>] -P Construir.cmake
 # OPCOES_NOVO, a list, configures the build of RAIZ besides (e.g.
 # -DQVCONSULTA_JSON_VARREDURA=OFF). The compilers are those of CC and CXX
-# when set. Ends with the line QVCONSULTA_PAREADO_PROGRAMA=<the driver's
+# when set; CADEIA, a toolchain file, builds all three with it (e.g.
+# cmake/toolchain-i686-linux.cmake, for the 32-bit code). Ends with the line QVCONSULTA_PAREADO_PROGRAMA=<the driver's
 # path>, under SAIDA; the driver with the two builds linked the other way
 # round is beside it, its name ending in _invertido. Nothing lands in the
 # source tree.
@@ -67,12 +68,16 @@ foreach(_v CC CXX)
     list(APPEND _comum "-DCMAKE_${_v}_COMPILER=$ENV{${_v}}")
   endif()
 endforeach()
+if(CADEIA)
+  list(APPEND _comum "-DCMAKE_TOOLCHAIN_FILE=${CADEIA}")
+endif()
 function(construir_variante variante fonte construcao)
   qvconsulta_pareado_renomes(${variante} _renomes)
   list(TRANSFORM _renomes PREPEND -D)
   list(JOIN _renomes " " _renomes)
+  # With the optimisation, so that a toolchain's own flags stay.
   executar(${CMAKE_COMMAND} -S ${fonte} -B ${construcao} ${_comum}
-    "-DCMAKE_CXX_FLAGS=${_renomes}" -DQVCONSULTA_BUILD_TESTS=OFF -DQVCONSULTA_BUILD_TOOLS=OFF
+    "-DCMAKE_CXX_FLAGS_RELEASE=${OTIMIZACAO} ${_renomes}" -DQVCONSULTA_BUILD_TESTS=OFF -DQVCONSULTA_BUILD_TOOLS=OFF
     -DQVCONSULTA_BUILD_BENCHMARKS=OFF ${ARGN})
   executar(${CMAKE_COMMAND} --build ${construcao} --target qvconsulta_core qvconsulta_borda
     -j ${JOBS})

@@ -4,9 +4,9 @@
 # stay), then two rounds of timing, whose table must hold a row with two
 # times and a ratio for each operation on each case; no figure is judged.
 #   cmake -DRAIZ=<source tree> -DREV=<revision> -DSAIDA=<build folder> -DJOBS=<n>
-#         [-DOPCOES_NOVO=<-D options>] -P Teste.cmake
+#         [-DOPCOES_NOVO=<-D options>] [-DCADEIA=<toolchain file>] -P Teste.cmake
 execute_process(COMMAND ${CMAKE_COMMAND} -DRAIZ=${RAIZ} -DREV=${REV} -DSAIDA=${SAIDA}
-    -DOTIMIZACAO=-O2 -DJOBS=${JOBS} "-DOPCOES_NOVO=${OPCOES_NOVO}"
+    -DOTIMIZACAO=-O2 -DJOBS=${JOBS} "-DOPCOES_NOVO=${OPCOES_NOVO}" "-DCADEIA=${CADEIA}"
     -P ${CMAKE_CURRENT_LIST_DIR}/Construir.cmake
   RESULT_VARIABLE _estado OUTPUT_VARIABLE _saida ERROR_VARIABLE _saida)
 if(NOT _estado EQUAL 0)

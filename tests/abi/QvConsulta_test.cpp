@@ -170,6 +170,47 @@ TEST_F(Modulo, AllocatesTheResultOnceThroughBorlndmmAtTheTextsSize) {
   }
 }
 
+#if defined(_WIN32) && defined(__i386__)
+// Calls `exportada` with the stack pointer 0, 4, 8 or 12 bytes (`desvio`)
+// below a 16-byte boundary at the call: hosts of 32-bit Windows keep the
+// stack aligned to 4 bytes only.
+extern "C" void ChamarComPilha(Exportada exportada, char16_t** r, const char16_t* p, int desvio);
+asm(R"(
+  .text
+  .globl _ChamarComPilha
+_ChamarComPilha:
+  pushl %ebp
+  movl %esp, %ebp
+  movl 8(%ebp), %eax
+  movl 12(%ebp), %ecx
+  movl 16(%ebp), %edx
+  andl $-16, %esp
+  subl 20(%ebp), %esp
+  pushl %edx
+  pushl %ecx
+  call *%eax
+  movl %ebp, %esp
+  popl %ebp
+  ret
+)");
+
+// The module's SSE2 code realigns the stack it needs: called on a stack of
+// any alignment of 4 bytes, it composes every golden query.
+TEST_F(Modulo, ComposesOnAStackOfFourBytesAlignment) {
+  for (const qvconsulta::teste::CasoGolden& caso :
+       qvconsulta::teste::CasosGolden(QVCONSULTA_GOLDEN_DIR)) {
+    const TextoProprio params(U16(caso.json));
+    for (const int desvio : {0, 4, 8, 12}) {
+      SCOPED_TRACE(caso.nome + ", " + std::to_string(desvio) + " bytes off");
+      char16_t* r = nullptr;
+      ChamarComPilha(exportada_, &r, params.Caracteres(), desvio);
+      EXPECT_EQ(U8(Vista(r)), caso.sql);
+      Soltar(mm_, r);
+    }
+  }
+}
+#endif
+
 TEST_F(Modulo, EmptyParametersGiveTheThreeFixedBranches) {
   const std::u16string nulo = Consulta(nullptr);
   EXPECT_EQ(Origens(nulo), "PVS");
