@@ -126,7 +126,34 @@ std::u16string Observar(Chamada&& chamada) {
   }
 }
 
-std::u16string Leitura(std::u16string_view json, bool anotar) {
+// Whether a build's reading says where each member's name stands, where its
+// unknown members stand and which members a later one replaced; and those,
+// recorded.
+template <class L>
+constexpr bool kTemPosicoes = requires(const L& l) {
+  l.membros[0].nome;
+  l.desconhecidos_em;
+  l.desconhecidos_fim;
+  l.repetidos;
+};
+constexpr bool kPosicoes = kTemPosicoes<detalhe::LeituraJson>;
+
+template <class L>
+void RegistrarPosicoes(Registro& r, const L& l) {
+  if constexpr (kTemPosicoes<L>) {
+    for (const auto& v : l.membros) r(v.nome);
+    for (std::size_t p : l.desconhecidos_em) r(p);
+    for (std::size_t p : l.desconhecidos_fim) r(p);
+    r(l.repetidos.size());
+    for (const auto& repetido : l.repetidos) {
+      r(repetido.campo);
+      r(repetido.nome);
+      r(repetido.fim);
+    }
+  }
+}
+
+std::u16string Leitura(std::u16string_view json, bool anotar, bool posicoes) {
   return Observar([&] {
     const detalhe::MapeamentoJson m(json, anotar);
     const detalhe::LeituraJson& l = m.Leitura();
@@ -147,6 +174,7 @@ std::u16string Leitura(std::u16string_view json, bool anotar) {
     }
     r(l.desconhecidos.size());
     for (const std::u16string& nome : l.desconhecidos) r(std::u16string_view(nome));
+    if (posicoes) RegistrarPosicoes(r, l);
     r(m.CamposMapeados());
     r(m.Motivo());
     VisitarCampos(detalhe::Copia(m.Parametros()), [&r](std::u16string_view, const auto& campo) {
@@ -186,6 +214,7 @@ const Operacoes& QVCONSULTA_PAREADO_OPERACOES() {
       .preparar = [](std::u16string_view json) -> Preparado* {
         return new PreparadoVariante(json);
       },
+      .posicoes = kPosicoes,
       .leitura = Leitura,
       .diagnostico = Diagnostico,
       .consulta = Consulta,

@@ -213,9 +213,24 @@ class Gerador {
   // written as such or as a string that reads as one; for a text field a
   // string (a key list at times), now and then a number or a boolean.
   void Convertivel(char tipo) {
-    static constexpr std::array<std::u16string_view, 12> kInteiros = {
-        u"0",  u"1",          u"-1",          u"7",          u"12",     u"2147483647",
-        u"-0", u"2147483648", u"-2147483648", u"4294967297", u"\"12\"", u"\" 7\""};
+    // Whole numbers about the reader's flat pass's 18 digits too.
+    static constexpr std::array<std::u16string_view, 17> kInteiros = {u"0",
+                                                                      u"1",
+                                                                      u"-1",
+                                                                      u"7",
+                                                                      u"12",
+                                                                      u"2147483647",
+                                                                      u"-0",
+                                                                      u"2147483648",
+                                                                      u"-2147483648",
+                                                                      u"4294967297",
+                                                                      u"\"12\"",
+                                                                      u"\" 7\"",
+                                                                      u"999999999999999999",
+                                                                      u"-999999999999999999",
+                                                                      u"1000000000000000000",
+                                                                      u"-1000000000000000000",
+                                                                      u"00"};
     static constexpr std::array<std::u16string_view, 8> kBooleanos = {
         u"true", u"false", u"0", u"1", u"\"true\"", u"\"1\"", u"2", u"-3"};
     switch (tipo) {
@@ -249,7 +264,12 @@ class Gerador {
   }
 
   std::u16string Conteudo() {
-    static constexpr std::array<std::u16string_view, 24> kPedacos = {
+    // Pieces about the flat pass's steps too: runs of more than sixteen code
+    // units, below and above U+8000.
+    static constexpr std::array<std::u16string_view, 27> kPedacos = {
+        u"'2024-03-01' and '2024-03-31' or '2024-04-01' and '2024-04-30'",
+        u"\uAC00\uAC01\uAC02\uAC03\uAC04\uAC05\uAC06\uAC07\uAC08\uAC09\uAC0A\uAC0B\uAC0C\uAC0D\uAC0E\uAC0F\uAC10",
+        u"1.1,1.2,1.3,1.4,1.5,1.6,1.7,1.8,1.9,1.10",
         u"1.1",
         u"1.2, 3.4",
         u",",
@@ -290,7 +310,11 @@ class Gerador {
   }
 
   void Valor(int profundidade) {
-    static constexpr std::array<std::u16string_view, 30> kNumeros = {
+    static constexpr std::array<std::u16string_view, 34> kNumeros = {
+        u"999999999999999999",
+        u"-999999999999999999",
+        u"1000000000000000000",
+        u"-00",
         u"0",
         u"-0",
         u"1",

@@ -33,10 +33,14 @@ struct Operacoes {
   // Binds the export to the memory manager, as the module's attach does.
   void (*anexar)();
   Preparado* (*preparar)(std::u16string_view json);
+  // Whether the build says where each member's name stands, where its
+  // unknown members stand and which members a later one replaced.
+  bool posicoes;
   // Everything the mapping leaves observable: what the reader found (with
-  // the unknown names kept when `anotar`), how far the mapping went and why
-  // it stopped, and the record.
-  std::u16string (*leitura)(std::u16string_view json, bool anotar);
+  // the unknown names kept when `anotar`, and those places with `posicoes`,
+  // which only a build that says them takes), how far the mapping went and
+  // why it stopped, and the record.
+  std::u16string (*leitura)(std::u16string_view json, bool anotar, bool posicoes);
   // The diagnosis' JSON form.
   std::u16string (*diagnostico)(std::u16string_view json);
   // The query of the core's call.

@@ -443,9 +443,10 @@ class Comparacao {
     unidades_ += texto.size();
     if (builds_[1]->mapeados(texto) == campos_) ++completos_;
     for (bool anotar : {false, true}) {
-      Comparar(
-          conjunto, anotar ? "mapping with unknown names" : "mapping", texto,
-          [anotar](const Operacoes& b, std::u16string_view t) { return b.leitura(t, anotar); });
+      Comparar(conjunto, anotar ? "mapping with unknown names" : "mapping", texto,
+               [anotar, this](const Operacoes& b, std::u16string_view t) {
+                 return b.leitura(t, anotar, posicoes_);
+               });
     }
     if (diagnostico_) {
       Comparar(conjunto, "diagnosis", texto,
@@ -468,6 +469,8 @@ class Comparacao {
     std::printf("%zu comparisons differ where this version reads otherwise on purpose\n",
                 intencionais_);
     std::printf("%zu texts map every field\n", completos_);
+    std::printf("members' places %s\n",
+                posicoes_ ? "compared" : "not compared (the old build has none)");
     return diferencas_ == 0 ? 0 : 1;
   }
 
@@ -499,6 +502,8 @@ class Comparacao {
   }
 
   const Operacoes* builds_[2] = {&OperacoesAntigo(), &OperacoesNovo()};
+  // The places of names and members, when both builds say them.
+  bool posicoes_ = builds_[0]->posicoes && builds_[1]->posicoes;
   bool diagnostico_;
   std::map<std::string, std::size_t> textos_;
   std::size_t campos_ = Campos().size();
