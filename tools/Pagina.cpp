@@ -4,6 +4,7 @@
 #include "Pagina.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -535,7 +536,7 @@ class Montagem {
     const std::optional<double> parte = Parte(t);
     if (!parte) return;
     constexpr int kLargura = 120;
-    const auto cheio = static_cast<int>(*parte * kLargura + 0.5);
+    const long cheio = std::lround(*parte * kLargura);
     o_ += u"<svg class=\"barra\" aria-hidden=\"true\" width=\"" + Decimal(kLargura) +
           u"\" height=\"10\" viewBox=\"0 0 " + Decimal(kLargura) +
           u" 10\"><rect class=\"fundo\" width=\"" + Decimal(kLargura) +
