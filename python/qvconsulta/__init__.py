@@ -492,6 +492,14 @@ class Diagnosis:
     warnings: List[Finding]
     spans: List[Span]
     strict_ok: bool  # whether `qvconsulta --strict` passes, a NUL in the text aside
+    # The JSON form this was read from, as diagnose() returned it before.
+    json: Dict[str, Any] = dataclasses.field(repr=False, compare=False)
+
+    def __getitem__(self, member: str) -> Any:
+        """The member of the JSON form (d["warnings"], d["stop"], ...), offsets
+        in UTF-16 code units as there: code written for the dict diagnose()
+        returned keeps working."""
+        return self.json[member]
 
     @property
     def parameters(self) -> Parameters:
@@ -532,6 +540,7 @@ def _diagnostico(j: Dict[str, Any], texto: str, sql: str) -> Diagnosis:
                           [spans[i] for i in a["spans"]]) for a in j["warnings"]],
         spans=spans,
         strict_ok=j["strict_ok"],
+        json=j,
     )
 
 

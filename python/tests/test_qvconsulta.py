@@ -142,6 +142,15 @@ class Diagnostico(unittest.TestCase):
         self.assertEqual(d.mapped, len(d.fields))
         self.assertIs(d.strict_ok, True)
 
+    def test_the_json_form_still_reads_as_a_dict(self) -> None:
+        # What code written for the dict diagnose() returned reads.
+        d = qvconsulta.diagnose(ler(os.path.join(EXEMPLOS, "com_avisos.json")))
+        self.assertEqual(d["stop"]["field"], "VendaDireta")
+        self.assertEqual([a["code"] for a in d["warnings"]], [w.code for w in d.warnings])
+        self.assertEqual(d["spans"][-1]["end"], len(d.sql.encode("utf-16-le")) // 2)
+        with self.assertRaises(KeyError):
+            d["no such member"]
+
     def test_places_index_the_text_and_spans_the_query(self) -> None:
         for nome, texto in self.TEXTOS.items():
             with self.subTest(texto=nome):
