@@ -372,47 +372,44 @@ TEST(Odbc, SaysWhenTheUnionMergedRowsOfTheBranches) {
 // The README's --by-branch example ("Running the report on a database"): the
 // block after its mention of the parameter text is what the tool prints for
 // that text, on PostgreSQL with the fixture and the review invoice above.
+// The README's block that follows `mencao` must be `obtido`; blessed
+// (scripts/abencoar.sh), it becomes `obtido`.
+void ConferirBlocoDoLeiame(std::string_view mencao, const std::string& obtido) {
+  std::string leiame;
+  {
+    std::ifstream arquivo(QVCONSULTA_LEIAME, std::ios::binary);
+    leiame.assign(std::istreambuf_iterator<char>(arquivo), {});
+  }
+  const std::size_t onde = leiame.find(mencao);
+  ASSERT_NE(onde, std::string::npos) << QVCONSULTA_LEIAME << " does not say " << mencao;
+  const std::size_t abre = leiame.find("\n```\n", onde);
+  ASSERT_NE(abre, std::string::npos);
+  const std::size_t inicio = abre + 5;
+  const std::size_t fim = leiame.find("\n```\n", inicio - 1);
+  ASSERT_NE(fim, std::string::npos);
+  if (std::getenv("QVCONSULTA_ABENCOAR") != nullptr) {
+    leiame.replace(inicio, fim + 1 - inicio, obtido);
+    std::ofstream(QVCONSULTA_LEIAME, std::ios::binary) << leiame;
+    return;
+  }
+  EXPECT_EQ(obtido, leiame.substr(inicio, fim + 1 - inicio));
+}
+
 TEST(Odbc, TheReadmesByBranchExample) {
   std::string motivo;
   std::unique_ptr<Banco> pg = AbrirPostgres(motivo);
   if (pg == nullptr) GTEST_SKIP() << motivo;
   pg->Executar(kRevisaoIgualAoServico);
-  std::ifstream arquivo(QVCONSULTA_LEIAME, std::ios::binary);
-  const std::string leiame(std::istreambuf_iterator<char>(arquivo), {});
-  const std::size_t mencao = leiame.find("tests/db/por_ramo.json");
-  ASSERT_NE(mencao, std::string::npos) << QVCONSULTA_LEIAME << " names no tests/db/por_ramo.json";
-  const std::size_t abre = leiame.find("\n```\n", mencao);
-  ASSERT_NE(abre, std::string::npos);
-  const std::size_t inicio = abre + 5;
-  const std::size_t fim = leiame.find("\n```\n", inicio - 1);
-  ASSERT_NE(fim, std::string::npos);
-  const std::string bloco = leiame.substr(inicio, fim + 1 - inicio);
-
   const Saida s = Rodar({"run", "--by-branch", "--format", "table", "--connect",
                          pg->CadeiaOdbc(QVCONSULTA_DRIVER_PG), QVCONSULTA_POR_RAMO});
   EXPECT_EQ(s.status, 0) << s.erro;
-  EXPECT_EQ(s.saida, bloco);
-}
-
-// The README's block that follows `mencao`, or empty.
-std::string BlocoDoLeiame(std::string_view mencao) {
-  std::ifstream arquivo(QVCONSULTA_LEIAME, std::ios::binary);
-  const std::string leiame(std::istreambuf_iterator<char>(arquivo), {});
-  const std::size_t onde = leiame.find(mencao);
-  if (onde == std::string::npos) return {};
-  const std::size_t abre = leiame.find("\n```\n", onde);
-  if (abre == std::string::npos) return {};
-  const std::size_t inicio = abre + 5;
-  const std::size_t fim = leiame.find("\n```\n", inicio - 1);
-  return fim == std::string::npos ? std::string() : leiame.substr(inicio, fim + 1 - inicio);
+  ConferirBlocoDoLeiame("tests/db/por_ramo.json", s.saida);
 }
 
 TEST(Odbc, TheReadmesRefusalExample) {
   std::string motivo;
   std::unique_ptr<Banco> pg = AbrirPostgres(motivo);
   if (pg == nullptr) GTEST_SKIP() << motivo;
-  const std::string bloco = BlocoDoLeiame("whose `VendaDireta` is `\"sim\"` (PostgreSQL):");
-  ASSERT_FALSE(bloco.empty()) << QVCONSULTA_LEIAME << " has no refusal example";
   // The README runs the tool from the top of the repository.
   const fs::path fonte = fs::path(QVCONSULTA_LEIAME).parent_path();
   const Saida s = Rodar({"run", "--connect", pg->CadeiaOdbc(QVCONSULTA_DRIVER_PG),
@@ -421,7 +418,7 @@ TEST(Odbc, TheReadmesRefusalExample) {
   std::string erro = s.erro;
   const std::string prefixo = (fonte / "").string();
   for (std::size_t p; (p = erro.find(prefixo)) != std::string::npos;) erro.erase(p, prefixo.size());
-  EXPECT_EQ(erro, bloco);
+  ConferirBlocoDoLeiame("whose `VendaDireta` is `\"sim\"` (PostgreSQL):", erro);
 }
 
 TEST(Odbc, ARefusedQueryGivesItsSqlstateThenWhatTheTextPredicts) {
