@@ -78,3 +78,8 @@ echo "== docs: the API reference" >&2
 cmake --build --preset dev --target docs >/dev/null
 
 run_preset dev
+
+# The paired tests: this tree's library against the base revision's
+# (bench/pareado/BASE), their behaviour over the corpora and a short timing.
+echo "== pareado: the paired tests against bench/pareado/BASE" >&2
+ctest --preset pareado -j"$jobs"
