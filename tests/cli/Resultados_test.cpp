@@ -1,0 +1,83 @@
+// The formats of qvconsulta run, on rows given by hand: what each writes for
+// the values that need escaping, and the table's footer.
+#include "Resultados.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qvconsulta::ferramenta {
+namespace {
+
+using odbc::TipoColuna;
+
+// Two columns, a text and a number, and the rows given; `rodape` as
+// Concluir takes it.
+std::string Escrever(Formato formato, const std::vector<std::vector<odbc::Valor>>& linhas,
+                     bool rodape = true) {
+  std::string out;
+  detalhe::EscritorUtf8 saida([&out](std::string_view b) { out += b; });
+  SaidaLinhas s(saida, formato);
+  s.Comecar({{"NOME", TipoColuna::Texto}, {"VALOR", TipoColuna::Numero}});
+  for (const auto& l : linhas) s.Escrever(l);
+  s.Concluir(rodape);
+  saida.Concluir();
+  return out;
+}
+
+TEST(SaidaLinhas, EscapesWhatEachFormatWouldReadAsItsOwn) {
+  const std::vector<std::vector<odbc::Valor>> linhas = {
+      {{false, "a|b\\c*d"}, {false, "-12.50"}},
+      {{false, "tab\there\nline"}, {true, ""}},
+      {{false, "x,\"y\""}, {false, "1e3"}},
+  };
+  struct Caso {
+    Formato formato;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {Formato::Csv,
+       "NOME,VALOR\r\na|b\\c*d,-12.50\r\n\"tab\there\nline\",\r\n\"x,\"\"y\"\"\",1e3\r\n"},
+      {Formato::Tsv, "NOME\tVALOR\na|b\\\\c*d\t-12.50\ntab\\there\\nline\t\nx,\"y\"\t1e3\n"},
+      {Formato::Markdown,
+       "| NOME | VALOR |\n| --- | ---: |\n| a\\|b\\\\c\\*d | -12.50 |\n"
+       "| tab\\\\u0009here\\\\u000aline |  |\n| x,\"y\" | 1e3 |\n"},
+      // A number JSON does not write as such stays a string.
+      {Formato::Json,
+       "{\"NOME\": \"a|b\\\\c*d\", \"VALOR\": -12.50}\n"
+       "{\"NOME\": \"tab\\there\\nline\", \"VALOR\": null}\n"
+       "{\"NOME\": \"x,\\\"y\\\"\", \"VALOR\": 1e3}\n"},
+      {Formato::Tabela,
+       "NOME                      VALOR\n"
+       "-----------------------  ------\n"
+       "a|b\\c*d                  -12.50\n"
+       "tab\\u0009here\\u000aline\n"
+       "x,\"y\"                       1e3\n"
+       "(3 rows)\n"},
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(Escrever(c.formato, linhas), c.esperado) << static_cast<int>(c.formato);
+  }
+}
+
+// psql's footer: "(1 row)", "(0 rows)"; none when the output stopped early.
+TEST(SaidaLinhas, TheTableCountsItsRowsAsPsqlDoes) {
+  EXPECT_EQ(Escrever(Formato::Tabela, {}), "NOME  VALOR\n----  -----\n(0 rows)\n");
+  EXPECT_EQ(Escrever(Formato::Tabela, {{{false, "a"}, {false, "1"}}}),
+            "NOME  VALOR\n----  -----\na         1\n(1 row)\n");
+  EXPECT_EQ(Escrever(Formato::Tabela, {{{false, "a"}, {false, "1"}}}, false),
+            "NOME  VALOR\n----  -----\na         1\n");
+  // Only the table has one: the other formats are data.
+  EXPECT_EQ(Escrever(Formato::Csv, {}), "NOME,VALOR\r\n");
+}
+
+TEST(LerFormato, TakesTheNamesTheHelpLists) {
+  EXPECT_EQ(ListaFormatos(), "table, csv, tsv, markdown or json");
+  for (const NomeFormato& f : kFormatos) EXPECT_EQ(LerFormato(f.nome), f.formato);
+  for (const char* outro : {"", "Table", "xml", "aligned"})
+    EXPECT_EQ(LerFormato(outro), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qvconsulta::ferramenta
