@@ -140,7 +140,7 @@ std::string Uso() {
          "  130  interrupted (Ctrl-C)\n"
          "\n"
          "Examples:\n"
-         "  qvconsulta run --connect 'Driver=psqlodbcw.so;Server=db;Database=erp;Uid=report' report.json\n"
+         "  qvconsulta run --connect 'DSN=erp;Uid=report' report.json\n"
          "      the query's rows: a table on a terminal, CSV in a pipe or a file\n"
          "  qvconsulta run --connect @conexao.txt --format json -o rows.json report.json\n"
          "      the connection string read from a file, the rows as JSON into rows.json\n"

@@ -67,9 +67,10 @@ std::string Uso() {
          "                  are no SQL, and control characters show as \\uXXXX\n"
          "      --color[=WHEN]\n"
          "                  with --annotate: colour the heads and the marks; WHEN is\n"
-         "                  always (--color alone), never, or auto (the default):\n"
-         "                  colour when standard output is a terminal, unless the\n"
-         "                  environment sets NO_COLOR to a non-empty value\n"
+         "                  always, never or auto: always for --color alone, and\n"
+         "                  without it auto, which colours when standard output is a\n"
+         "                  terminal, unless the environment sets NO_COLOR to a\n"
+         "                  non-empty value\n"
          "      --branch=NAME\n"
          "                  print one branch of the query alone, as the composition\n"
          "                  writes it: a select that runs alone (with --pretty, laid\n"
@@ -107,7 +108,15 @@ std::string Uso() {
          "  2    the input cannot be read or is not UTF-8 (a UTF-16 text is named as\n"
          "       such), standard output cannot be written, memory runs out, a usage\n"
          "       error, or --branch names no branch of the text's query; one line on\n"
-         "       standard error says which\n";
+         "       standard error says which\n"
+         "\n"
+         "Examples:\n"
+         "  qvconsulta --pretty report.json\n"
+         "      the query of report.json, laid out one clause per line\n"
+         "  qvconsulta --explain --html report.json >report.html\n"
+         "      what the text does, as a page for a browser\n"
+         "  qvconsulta --branch S+nf_honda report.json\n"
+         "      the Honda review branch's select alone, to run in psql or sqlite3\n";
 }
 
 constexpr const char* kVersao =
