@@ -594,31 +594,6 @@ TEST(Odbc, ABranchsSelectPrintedAloneRunsAlone) {
   }
 }
 
-// The README's --by-branch example ("Running the report on a database"): the
-// block after its mention of the parameter text is what the tool prints for
-// that text, on PostgreSQL with the fixture and the review invoice above.
-TEST(Odbc, TheReadmesByBranchExample) {
-  std::string motivo;
-  std::unique_ptr<Banco> pg = AbrirPostgres(motivo);
-  if (pg == nullptr) GTEST_SKIP() << motivo;
-  pg->Executar(kRevisaoIgualAoServico);
-  std::ifstream arquivo(QVCONSULTA_LEIAME, std::ios::binary);
-  const std::string leiame(std::istreambuf_iterator<char>(arquivo), {});
-  const std::size_t mencao = leiame.find("tests/db/por_ramo.json");
-  ASSERT_NE(mencao, std::string::npos) << QVCONSULTA_LEIAME << " names no tests/db/por_ramo.json";
-  const std::size_t abre = leiame.find("\n```\n", mencao);
-  ASSERT_NE(abre, std::string::npos);
-  const std::size_t inicio = abre + 5;
-  const std::size_t fim = leiame.find("\n```\n", inicio - 1);
-  ASSERT_NE(fim, std::string::npos);
-  const std::string bloco = leiame.substr(inicio, fim + 1 - inicio);
-
-  const Saida s = Rodar({"run", "--by-branch", "--format", "table", "--connect",
-                         pg->CadeiaOdbc(QVCONSULTA_DRIVER_PG), QVCONSULTA_POR_RAMO});
-  EXPECT_EQ(s.status, 0) << s.erro;
-  EXPECT_EQ(s.saida, bloco);
-}
-
 // The README's block that follows `mencao`, or empty.
 std::string BlocoDoLeiame(std::string_view mencao) {
   std::ifstream arquivo(QVCONSULTA_LEIAME, std::ios::binary);
@@ -630,6 +605,44 @@ std::string BlocoDoLeiame(std::string_view mencao) {
   const std::size_t inicio = abre + 5;
   const std::size_t fim = leiame.find("\n```\n", inicio - 1);
   return fim == std::string::npos ? std::string() : leiame.substr(inicio, fim + 1 - inicio);
+}
+
+// The README's --by-branch examples ("Running the report on a database"):
+// the blocks after their mentions are what the tool prints for those texts,
+// on PostgreSQL with the fixture and the review invoice above: the totals,
+// the merged row, and the totals and report of a text whose vehicle branch
+// the database refuses.
+TEST(Odbc, TheReadmesByBranchExamples) {
+  std::string motivo;
+  std::unique_ptr<Banco> pg = AbrirPostgres(motivo);
+  if (pg == nullptr) GTEST_SKIP() << motivo;
+  pg->Executar(kRevisaoIgualAoServico);
+  const std::string cadeia = pg->CadeiaOdbc(QVCONSULTA_DRIVER_PG);
+  const fs::path fonte = fs::path(QVCONSULTA_LEIAME).parent_path();
+  const std::string totais = BlocoDoLeiame("tests/db/por_ramo.json");
+  const std::string unida =
+      BlocoDoLeiame("`--merged` on the same text and database names that row");
+  const std::string recusa = BlocoDoLeiame("`DeducoesVeiculos`, on the same database, prints");
+  const std::string relato = BlocoDoLeiame("and writes on standard error");
+  ASSERT_FALSE(totais.empty() || unida.empty() || recusa.empty() || relato.empty())
+      << QVCONSULTA_LEIAME << " lacks a --by-branch example";
+
+  const Saida s =
+      Rodar({"run", "--by-branch", "--format", "table", "--connect", cadeia, QVCONSULTA_POR_RAMO});
+  EXPECT_EQ(s.status, 0) << s.erro;
+  EXPECT_EQ(s.saida, totais);
+  const Saida u = Rodar({"run", "--by-branch", "--merged", "--format", "table", "--connect", cadeia,
+                         QVCONSULTA_POR_RAMO});
+  EXPECT_EQ(u.status, 0) << u.erro;
+  EXPECT_EQ(u.saida, unida);
+  const Saida r = Rodar({"run", "--by-branch", "--format", "table", "--connect", cadeia,
+                         (fonte / "tests/db/recusa_por_ramo.json").string()});
+  EXPECT_EQ(r.status, 1) << r.erro;
+  EXPECT_EQ(r.saida, recusa);
+  std::string erro = r.erro;
+  const std::string prefixo = (fonte / "").string();
+  for (std::size_t p; (p = erro.find(prefixo)) != std::string::npos;) erro.erase(p, prefixo.size());
+  EXPECT_EQ(erro, relato);
 }
 
 TEST(Odbc, TheReadmesRefusalExample) {
