@@ -269,8 +269,12 @@ int Executar(int argc, char** argv) {
       case 'j': op.json = true; break;
       case 's': op.strict = true; break;
       case ':':
-        return Falha("option '" + std::string(argv[optind - 1]) +
-                     "' needs an argument (see --help)");
+        // MinGW's getopt_long says ':' for an argument an option does not take, too.
+        if (std::string_view(argv[optind - 1]).find('=') == std::string_view::npos) {
+          return Falha("option '" + std::string(argv[optind - 1]) +
+                       "' needs an argument (see --help)");
+        }
+        return Falha(OpcaoRecusada(argv[optind - 1], optopt) + " (see --help)");
       default: return Falha(OpcaoRecusada(argv[optind - 1], optopt) + " (see --help)");
     }
   }
