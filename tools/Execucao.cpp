@@ -652,11 +652,11 @@ std::string NotaDaUniao(const PorRamo& p) {
       std::to_string(unidas) +
       (unidas == 1 ? " row that was equal in every column to another"
                    : " rows that were equal in every column to others");
-  // The tool compares the values as it reads them: say so where it sees
-  // another count than the database.
+  // The tool compares the values as the driver gives them: say so where it
+  // counts otherwise than the database.
   if (p.repeticoes && p.repeticoes->Unidas() != unidas) {
-    nota += "; the values as the driver gives them repeat " +
-            std::to_string(p.repeticoes->Unidas()) + " times";
+    nota += " (compared as the driver gives them, " + std::to_string(p.repeticoes->Unidas()) +
+            " rows repeat)";
   }
   return nota;
 }
