@@ -272,45 +272,38 @@ struct Efeito {
 };
 
 Efeito Efeitos(std::size_t i, const std::vector<Amostra>& amostras) {
-  Efeito e;
   for (const Amostra& a : amostras) {
     if (NoPadrao(a.par, i)) continue;
     const TConsultaGeralPar sem = ComPadrao(a.par, i);
-    Efeito candidato;
-    candidato.amostra = &a;
+    Efeito e;
+    e.amostra = &a;
     for (const DescritorRamo& d : kRamos) {
       const std::vector<Proveniencia> p = ProvenienciaDoRamo(a.par, d.ramo);
       const bool le = std::any_of(
           p.begin(), p.end(), [&](const Proveniencia& s) { return s.campo == kNomesCampos[i]; });
       const std::vector<LinhaFormatada> antes = Formatado(sem, d.ramo),
                                         depois = Formatado(a.par, d.ramo);
+      bool muda = false;
       if (antes.empty() && !depois.empty()) {
-        candidato.acrescentados.push_back(d.ramo);
+        e.acrescentados.push_back(d.ramo);
+        muda = true;
       } else if (!antes.empty() && !depois.empty()) {
         Mudanca m = Comparar(antes, depois);
-        if (!m.linhas.empty()) {
-          auto igual = std::find_if(candidato.mudancas.begin(), candidato.mudancas.end(),
-                                    [&](const auto& g) { return g.second.linhas == m.linhas; });
-          if (igual == candidato.mudancas.end()) {
-            candidato.mudancas.emplace_back(std::vector<Ramo>{d.ramo}, std::move(m));
-          } else {
-            igual->first.push_back(d.ramo);
-          }
+        muda = !m.linhas.empty();
+        // Branches changed alike are shown once.
+        auto igual = std::find_if(e.mudancas.begin(), e.mudancas.end(),
+                                  [&](const auto& g) { return g.second.linhas == m.linhas; });
+        if (muda && igual != e.mudancas.end()) {
+          igual->first.push_back(d.ramo);
+        } else if (muda) {
+          e.mudancas.emplace_back(std::vector<Ramo>{d.ramo}, std::move(m));
         }
       }
-      const bool mudou =
-          std::any_of(candidato.mudancas.begin(), candidato.mudancas.end(), [&](const auto& g) {
-            return std::find(g.first.begin(), g.first.end(), d.ramo) != g.first.end();
-          });
-      if ((le && !depois.empty()) || mudou ||
-          std::find(candidato.acrescentados.begin(), candidato.acrescentados.end(), d.ramo) !=
-              candidato.acrescentados.end()) {
-        candidato.leem.push_back(d.ramo);
-      }
+      if (muda || (le && !depois.empty())) e.leem.push_back(d.ramo);
     }
-    if (!candidato.leem.empty()) return candidato;
+    if (!e.leem.empty()) return e;
   }
-  return e;
+  return {};
 }
 
 // ---------------------------------------------------------------------------
