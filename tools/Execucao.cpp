@@ -15,7 +15,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -94,7 +93,7 @@ std::string Uso() {
          "      --merged           with --by-branch: instead of the totals, the rows\n"
          "                         that plain UNION merged (each row that more than one\n"
          "                         branch gives, or one branch more than once), with the\n"
-         "                         branches that give it; every branch's rows are held\n"
+         "                         branches that give it; each distinct row is held\n"
          "      --html             with --by-branch: instead of the table, the page of\n"
          "                         --explain --html with each branch's rows and totals\n"
          "                         (or its refusal) in its box, a bar of its share of\n"
@@ -359,14 +358,11 @@ struct Totais {
 };
 constexpr const char* kTotalizadas[3] = {"NUMERO_NOTAS", "VALOR_VENDA", "VAL_DEDUCAO"};
 
-// The rows of one statement, kept for --merged.
-struct LinhasGuardadas {
-  std::vector<odbc::Coluna> colunas;
-  std::vector<std::vector<odbc::Valor>> linhas;
-};
+std::string ParaUtf8(std::u16string_view s) { return tx::ParaUtf8(s); }
 
+// With `repeticoes`, its rows go there too.
 Totais Totalizar(odbc::Conexao& conexao, std::u16string_view sql, Execucao& e,
-                 LinhasGuardadas* guardadas) {
+                 Repeticoes* repeticoes) {
   Totais t;
   int indices[3] = {-1, -1, -1};
   Rodar(
@@ -377,7 +373,7 @@ Totais Totalizar(odbc::Conexao& conexao, std::u16string_view sql, Execucao& e,
             if (IguaisSemCaixa(colunas[i].nome, kTotalizadas[k])) indices[k] = int(i);
           }
         }
-        if (guardadas != nullptr) guardadas->colunas = colunas;
+        if (repeticoes != nullptr) repeticoes->ColunasDoRamo(colunas);
       },
       [&](const std::vector<odbc::Valor>& valores) {
         ++t.linhas;
@@ -385,75 +381,10 @@ Totais Totalizar(odbc::Conexao& conexao, std::u16string_view sql, Execucao& e,
           if (indices[k] < 0 || valores[std::size_t(indices[k])].nulo) continue;
           t.soma[k] = SomarDecimais(t.soma[k], valores[std::size_t(indices[k])].texto);
         }
-        if (guardadas != nullptr) guardadas->linhas.push_back(valores);
+        if (repeticoes != nullptr) repeticoes->Linha(valores);
       });
   return t;
 }
-
-std::string ParaUtf8(std::u16string_view s) { return tx::ParaUtf8(s); }
-
-// The rows plain UNION merges: every branch's rows by their values as UNION
-// compares them (a number by its value whatever its scale, null equal to
-// null), each with the branches that give it, in the order they first come.
-class Repeticoes {
- public:
-  void Juntar(Ramo ramo, const LinhasGuardadas& g) {
-    if (colunas_.empty()) colunas_ = g.colunas;
-    for (const std::vector<odbc::Valor>& linha : g.linhas) {
-      std::vector<std::string> chave;
-      for (std::size_t i = 0; i < linha.size(); ++i) {
-        const odbc::Valor& v = linha[i];
-        std::string canonico;
-        if (!v.nulo && i < g.colunas.size() && g.colunas[i].tipo == odbc::TipoColuna::Numero) {
-          canonico = DecimalCanonico(v.texto);
-        }
-        chave.push_back(v.nulo ? std::string(1, '\0')
-                               : (canonico.empty() ? "t" + v.texto : "n" + canonico));
-      }
-      const auto [onde, nova] = indice_.try_emplace(std::move(chave), entradas_.size());
-      if (nova) entradas_.push_back({linha, {}});
-      entradas_[onde->second].ramos.push_back(ramo);
-    }
-  }
-
-  // The query's columns, and each row that comes more than once: the
-  // branches that give it ("MontarRamoServicos, MontarRamoRevisaoHonda",
-  // "MontarRamoServicos (2)"), then its values as the first branch gave them.
-  const std::vector<odbc::Coluna>& Colunas() const { return colunas_; }
-  std::vector<std::pair<std::string, std::vector<odbc::Valor>>> Repetidas() const {
-    std::vector<std::pair<std::string, std::vector<odbc::Valor>>> repetidas;
-    for (const Entrada& e : entradas_) {
-      if (e.ramos.size() < 2) continue;
-      std::string ramos;
-      for (std::size_t k = 0; k < e.ramos.size();) {
-        const std::size_t vezes = static_cast<std::size_t>(
-            std::find_if(e.ramos.begin() + std::ptrdiff_t(k), e.ramos.end(),
-                         [&](Ramo r) { return r != e.ramos[k]; }) -
-            (e.ramos.begin() + std::ptrdiff_t(k)));
-        ramos += (ramos.empty() ? "" : ", ") + ParaUtf8(NomeRamo(e.ramos[k])) +
-                 (vezes > 1 ? " (" + std::to_string(vezes) + ")" : "");
-        k += vezes;
-      }
-      repetidas.emplace_back(std::move(ramos), e.valores);
-    }
-    return repetidas;
-  }
-  // How many rows UNION takes out: of each row, every time but the first.
-  std::size_t Unidas() const {
-    std::size_t n = 0;
-    for (const Entrada& e : entradas_) n += e.ramos.size() - 1;
-    return n;
-  }
-
- private:
-  struct Entrada {
-    std::vector<odbc::Valor> valores;
-    std::vector<Ramo> ramos;
-  };
-  std::vector<odbc::Coluna> colunas_;
-  std::map<std::vector<std::string>, std::size_t> indice_;
-  std::vector<Entrada> entradas_;
-};
 
 // What the driver said, one record a line after `recuo`, a message's own
 // lines indented under it, and the connection string masked where a message
@@ -604,14 +535,18 @@ struct PorRamo {
   std::optional<Repeticoes> repeticoes;  // with --merged
 };
 
+// A statement of --by-branch: with `repeticoes`, branch `ramo`, whose rows
+// go there unless the database refuses it.
 ResultadoRamo RodarSozinho(odbc::Conexao& conexao, std::u16string_view sql, Execucao& e,
-                           LinhasGuardadas* guardadas) {
+                           Repeticoes* repeticoes, Ramo ramo) {
   ResultadoRamo r;
+  if (repeticoes != nullptr) repeticoes->Comecar(ramo);
   try {
-    r.totais = Totalizar(conexao, sql, e, guardadas);
+    r.totais = Totalizar(conexao, sql, e, repeticoes);
   } catch (const odbc::ErroOdbc& erro) {
     if (Encerra(erro)) throw;
     r.recusa = erro;
+    if (repeticoes != nullptr) repeticoes->Desfazer();
   }
   return r;
 }
@@ -620,10 +555,9 @@ PorRamo RodarPorRamo(odbc::Conexao& conexao, const TConsultaGeralPar& par,
                      std::u16string_view texto, Execucao& e, bool unidas) {
   PorRamo p;
   if (unidas) p.repeticoes.emplace();
+  Repeticoes* repeticoes = p.repeticoes ? &*p.repeticoes : nullptr;
   for (const Ramo r : RamosDaConsulta(par)) {
-    LinhasGuardadas guardadas;
-    ResultadoRamo ramo =
-        RodarSozinho(conexao, ComporRamo(par, r), e, unidas ? &guardadas : nullptr);
+    ResultadoRamo ramo = RodarSozinho(conexao, ComporRamo(par, r), e, repeticoes, r);
     if (ramo.recusa) {
       ++p.recusados;
     } else {
@@ -631,11 +565,10 @@ PorRamo RodarPorRamo(odbc::Conexao& conexao, const TConsultaGeralPar& par,
       for (int k = 0; k < 3; ++k) {
         p.soma.soma[k] = SomarDecimais(p.soma.soma[k], ramo.totais.soma[k]);
       }
-      if (p.repeticoes) p.repeticoes->Juntar(r, guardadas);
     }
     p.ramos.emplace_back(r, std::move(ramo));
   }
-  p.consulta = RodarSozinho(conexao, ConsultaExecutivaGeral(texto), e, nullptr);
+  p.consulta = RodarSozinho(conexao, ConsultaExecutivaGeral(texto), e, nullptr, Ramo::Pecas);
   return p;
 }
 

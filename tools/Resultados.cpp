@@ -70,7 +70,95 @@ bool NumeroJson(std::string_view s) {
          s.find(".e") == std::string_view::npos && s.find(".E") == std::string_view::npos;
 }
 
+// A value in a row's text: '-' for null, else its length, ':' and itself.
+void Anexar(std::string& s, const std::string* texto) {
+  if (texto == nullptr) {
+    s += '-';
+  } else {
+    s += std::to_string(texto->size()) + ':' + *texto;
+  }
+}
+
+std::vector<odbc::Valor> Valores(std::string_view s) {
+  std::vector<odbc::Valor> valores;
+  while (!s.empty()) {
+    if (s.front() == '-') {
+      valores.push_back({true, {}});
+      s.remove_prefix(1);
+      continue;
+    }
+    const std::size_t dois_pontos = s.find(':');
+    const std::size_t n = std::stoul(std::string(s.substr(0, dois_pontos)));
+    valores.push_back({false, std::string(s.substr(dois_pontos + 1, n))});
+    s.remove_prefix(dois_pontos + 1 + n);
+  }
+  return valores;
+}
+
 }  // namespace
+
+void Repeticoes::Comecar(Ramo ramo) {
+  ramo_ = ramo;
+  antes_ = entradas_.size();
+  tipos_.clear();
+}
+
+void Repeticoes::ColunasDoRamo(const std::vector<odbc::Coluna>& colunas) {
+  if (colunas_.empty()) colunas_ = colunas;
+  for (const odbc::Coluna& c : colunas) tipos_.push_back(c.tipo);
+}
+
+void Repeticoes::Linha(const std::vector<odbc::Valor>& linha) {
+  std::string chave, valores;
+  for (std::size_t i = 0; i < linha.size(); ++i) {
+    const odbc::Valor& v = linha[i];
+    Anexar(valores, v.nulo ? nullptr : &v.texto);
+    std::string canonico;
+    if (!v.nulo && i < tipos_.size() && tipos_[i] == odbc::TipoColuna::Numero) {
+      canonico = DecimalCanonico(v.texto);
+    }
+    Anexar(chave, v.nulo ? nullptr : canonico.empty() ? &v.texto : &canonico);
+    chave += canonico.empty() ? 't' : 'n';
+  }
+  const auto [onde, nova] = indice_.try_emplace(std::move(chave), entradas_.size());
+  if (nova) entradas_.push_back({std::move(valores), {}});
+  entradas_[onde->second].ramos.push_back(ramo_);
+}
+
+void Repeticoes::Desfazer() {
+  // Each branch runs once, so its rows are the last of each entry's.
+  for (std::size_t k = 0; k < antes_; ++k) {
+    std::vector<Ramo>& r = entradas_[k].ramos;
+    while (!r.empty() && r.back() == ramo_) r.pop_back();
+  }
+  entradas_.resize(antes_);
+  std::erase_if(indice_, [this](const auto& e) { return e.second >= antes_; });
+}
+
+std::vector<std::pair<std::string, std::vector<odbc::Valor>>> Repeticoes::Repetidas() const {
+  std::vector<std::pair<std::string, std::vector<odbc::Valor>>> repetidas;
+  for (const Entrada& e : entradas_) {
+    if (e.ramos.size() < 2) continue;
+    std::string ramos;
+    for (std::size_t k = 0; k < e.ramos.size();) {
+      const std::size_t vezes =
+          static_cast<std::size_t>(std::find_if(e.ramos.begin() + std::ptrdiff_t(k), e.ramos.end(),
+                                                [&](Ramo r) { return r != e.ramos[k]; }) -
+                                   (e.ramos.begin() + std::ptrdiff_t(k)));
+      ramos += (ramos.empty() ? "" : ", ") + tx::ParaUtf8(NomeRamo(e.ramos[k])) +
+               (vezes > 1 ? " (" + std::to_string(vezes) + ")" : "");
+      k += vezes;
+    }
+    repetidas.emplace_back(std::move(ramos), Valores(e.valores));
+  }
+  return repetidas;
+}
+
+std::size_t Repeticoes::Unidas() const {
+  std::size_t n = 0;
+  for (const Entrada& e : entradas_) n += e.ramos.size() - 1;
+  return n;
+}
 
 std::optional<Formato> LerFormato(std::string_view nome) {
   for (const NomeFormato& f : kFormatos) {

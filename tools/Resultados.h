@@ -8,10 +8,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Odbc.h"
 #include "qvconsulta/interno/Codificacao.h"
+#include "qvconsulta/uConsulta.h"
 
 namespace qvconsulta::ferramenta {
 
@@ -80,6 +83,41 @@ class SaidaLinhas {
   std::vector<std::vector<std::string>> bloco_;
   std::vector<std::size_t> larguras_;
   bool cabecalho_ = false;
+};
+
+// The rows plain UNION merges, for --by-branch --merged: every branch's rows
+// by their values as UNION compares them (a number by its value whatever its
+// scale, null equal to null), each with the branches that give it, in the
+// order they first come. Each distinct row is kept once, as one text: a few
+// hundred bytes a row.
+class Repeticoes {
+ public:
+  // Branch `ramo`'s rows come next: its columns, then its rows.
+  void Comecar(Ramo ramo);
+  void ColunasDoRamo(const std::vector<odbc::Coluna>& colunas);
+  void Linha(const std::vector<odbc::Valor>& linha);
+  // The branch begun last is refused after all: its rows go.
+  void Desfazer();
+
+  // The first branch's columns, and each row that comes more than once: the
+  // branches that give it ("MontarRamoServicos, MontarRamoRevisaoHonda",
+  // "MontarRamoServicos (2)"), then its values as the first branch gave them.
+  const std::vector<odbc::Coluna>& Colunas() const { return colunas_; }
+  std::vector<std::pair<std::string, std::vector<odbc::Valor>>> Repetidas() const;
+  // How many rows UNION takes out: of each row, every time but the first.
+  std::size_t Unidas() const;
+
+ private:
+  struct Entrada {
+    std::string valores;  // each '-' for null, or its length, ':' and itself
+    std::vector<Ramo> ramos;
+  };
+  std::vector<odbc::Coluna> colunas_;    // the first branch's
+  std::vector<odbc::TipoColuna> tipos_;  // the current branch's
+  Ramo ramo_ = Ramo::Pecas;
+  std::size_t antes_ = 0;  // entries before the current branch's rows
+  std::unordered_map<std::string, std::size_t> indice_;
+  std::vector<Entrada> entradas_;
 };
 
 // A database's text for the terminal: its control characters written

@@ -79,5 +79,40 @@ TEST(LerFormato, TakesTheNamesTheHelpLists) {
     EXPECT_EQ(LerFormato(outro), std::nullopt);
 }
 
+// What --merged lists: rows equal as UNION compares them (numbers by value
+// whatever the scale a branch gives them in, null equal to null, texts
+// exactly), with the branches that give each; a branch refused after some of
+// its rows came leaves nothing behind.
+TEST(Repeticoes, ListsTheRowsUnionMergesWithTheirBranches) {
+  const std::vector<odbc::Coluna> colunas = {{"ORIGEM", TipoColuna::Texto},
+                                             {"VALOR", TipoColuna::Numero}};
+  Repeticoes r;
+  auto ramo = [&](Ramo ramo, const std::vector<std::vector<odbc::Valor>>& linhas) {
+    r.Comecar(ramo);
+    r.ColunasDoRamo(colunas);
+    for (const auto& l : linhas) r.Linha(l);
+  };
+  ramo(Ramo::Pecas, {{{false, "P"}, {false, "184.00"}}, {{false, "P"}, {true, ""}}});
+  ramo(Ramo::Servicos, {{{false, "P"}, {false, "184"}},
+                        {{false, "S"}, {true, ""}},
+                        {{false, "S"}, {true, ""}},
+                        {{false, "p"}, {false, "184"}}});
+  // Refused after its rows came: as if it never ran.
+  ramo(Ramo::RevisaoHonda, {{{false, "P"}, {false, "1.84e2"}}, {{false, "X"}, {false, "1"}}});
+  r.Desfazer();
+  ramo(Ramo::DevolucaoOutrosServicos, {{{false, "P"}, {true, ""}}, {{false, "S"}, {false, ""}}});
+
+  EXPECT_EQ(r.Colunas().size(), 2u);
+  const auto repetidas = r.Repetidas();
+  ASSERT_EQ(repetidas.size(), 3u);
+  EXPECT_EQ(repetidas[0].first, "MontarRamoPecas, MontarRamoServicos");
+  EXPECT_EQ(repetidas[0].second[1].texto, "184.00");
+  EXPECT_EQ(repetidas[1].first, "MontarRamoPecas, MontarRamoDevolucaoOutrosServicos");
+  EXPECT_TRUE(repetidas[1].second[1].nulo);
+  EXPECT_EQ(repetidas[2].first, "MontarRamoServicos (2)");
+  EXPECT_EQ(repetidas[2].second[0].texto, "S");
+  EXPECT_EQ(r.Unidas(), 3u);
+}
+
 }  // namespace
 }  // namespace qvconsulta::ferramenta
