@@ -2,7 +2,8 @@
 # Blesses the expected outputs: every test labelled "abencoar" writes what the
 # current build does into its expected file instead of comparing with it (the
 # command-line cases of tests/cli/casos, the golden queries of tests/golden,
-# the README's examples of --explain and of run, the Integer and Boolean
+# the README's examples of --explain and of run, the field reference
+# docs/fields.md, the Integer and Boolean
 # members of the parameter texts given whole). Then `git diff` shows what
 # changed; review it before committing.
 #

@@ -371,4 +371,51 @@ std::string CamposNaoLidos(const DiagnosticoParametros& d) {
   return parada + ": " + lista + (nao_lidos == 1 ? " was" : " were") + " never read";
 }
 
+std::string NomeCurtoRamo(Ramo r) {
+  const DescritorRamo& d = Descritor(r);
+  return std::string(1, static_cast<char>(d.origem)) +
+         (d.campo.empty() ? std::string() : "+" + ParaUtf8(d.campo));
+}
+
+std::optional<Ramo> LerRamo(std::string_view nome) {
+  for (const DescritorRamo& d : kRamos) {
+    if (nome == ParaUtf8(d.rotina) || nome == NomeCurtoRamo(d.ramo)) return d.ramo;
+  }
+  return std::nullopt;
+}
+
+std::vector<CampoNoRamo> CamposNoRamo(const DiagnosticoParametros& d, Ramo ramo) {
+  std::vector<CampoNoRamo> campos;
+  for (const Proveniencia& p : ProvenienciaDoRamo(d.parametros, ramo)) {
+    if (p.campo.empty() || std::any_of(campos.begin(), campos.end(),
+                                       [&](const CampoNoRamo& c) { return c.campo == p.campo; })) {
+      continue;
+    }
+    CampoNoRamo& c = campos.emplace_back();
+    c.campo = p.campo;
+    // A member in another letter case is about the member, not the value.
+    for (const Aviso& a : d.avisos) {
+      if (a.campo == p.campo && a.codigo != CodigoAviso::MembroDesconhecido) {
+        c.codigos.push_back(a.codigo);
+      }
+    }
+  }
+  std::stable_partition(campos.begin(), campos.end(),
+                        [](const CampoNoRamo& c) { return !c.codigos.empty(); });
+  return campos;
+}
+
+std::string LinhaCamposNoRamo(const std::vector<CampoNoRamo>& campos) {
+  if (campos.empty()) return "no field's value stands in it";
+  std::string s = "fields in it:";
+  for (std::size_t i = 0; i < campos.size(); ++i) {
+    s += (i == 0 ? " " : ", ") + ParaUtf8(campos[i].campo);
+    for (std::size_t k = 0; k < campos[i].codigos.size(); ++k) {
+      s += (k == 0 ? " (" : ", ") + ParaUtf8(NomeCodigo(campos[i].codigos[k]));
+    }
+    if (!campos[i].codigos.empty()) s += ')';
+  }
+  return s;
+}
+
 }  // namespace qvconsulta::ferramenta

@@ -6,6 +6,7 @@
 # examples of a C and a C++ host build against the root and run.
 #   cmake -DFONTE=<source> -DCPACK=<cpack> -DSAIDA=<dir> -DVERSAO=<x.y.z>
 #         -DCABECALHOS=<qvconsulta/a.h;...> -DPASCAL=<share/qvconsulta/pascal/A.pas;...>
+#         -DREFERENCIAS=<docs/a.md;...>
 #         -DFERRAMENTA=<share/man/man1/qvconsulta.1.gz;...> -DPARAMETROS=<json> -DESPERADO=<sql>
 #         -DGERADOR=... -DCONFIG=... -DC_COMPILADOR=... -DCXX_COMPILADOR=...
 #         -P Pacote.cmake
@@ -165,6 +166,9 @@ endforeach()
 foreach(_u IN LISTS PASCAL)
   list(APPEND _dev usr/${_u})
 endforeach()
+foreach(_documento README.md ${REFERENCIAS})
+  list(APPEND _dev usr/share/doc/qvconsulta-dev/${_documento}.gz)
+endforeach()
 debian(qvconsulta-dev _dev)
 comparar(${_desenvolvimento} "${_dev}")
 
@@ -182,6 +186,15 @@ endif()
 set(_raiz ${SAIDA}/raiz)
 executar(dpkg -x ${_execucao} ${_raiz})
 executar(dpkg -x ${_desenvolvimento} ${_raiz})
+
+# The documentation is the source's README and reference pages.
+foreach(_documento README.md ${REFERENCIAS})
+  executar(gzip -dc ${_raiz}/usr/share/doc/qvconsulta-dev/${_documento}.gz)
+  file(READ ${FONTE}/${_documento} _fonte)
+  if(NOT _saida STREQUAL _fonte)
+    string(APPEND _falhas "qvconsulta-dev's ${_documento}.gz is not the source's ${_documento}\n")
+  endif()
+endforeach()
 
 executar(${_raiz}/usr/bin/qvconsulta ${PARAMETROS})
 file(READ ${ESPERADO} _esperado)
