@@ -3,9 +3,9 @@
 # current build does into its expected file instead of comparing with it (the
 # command-line cases of tests/cli/casos, the golden queries of tests/golden,
 # the README's examples of --explain and of run, the field reference
-# docs/fields.md, the Integer and Boolean
-# members of the parameter texts given whole). Then `git diff` shows what
-# changed; review it before committing.
+# docs/fields.md, the Integer and Boolean members of the parameter texts
+# given whole). Then `git diff` shows what changed; review it before
+# committing.
 #
 #   scripts/abencoar.sh [PRESET]    (default: dev, built first)
 #
