@@ -2,14 +2,14 @@
 # Blesses the expected outputs: every test labelled "abencoar" writes what the
 # current build does into its expected file instead of comparing with it (the
 # command-line cases of tests/cli/casos, the golden queries of tests/golden,
-# the README's examples of --explain and of run, the field reference
-# docs/fields.md, the Integer and Boolean members of the parameter texts
-# given whole). Then `git diff` shows what changed; review it before
-# committing.
+# the examples of --explain in docs/diagnostics.md and of run in
+# docs/tool.md, the field reference docs/fields.md, the Integer and Boolean
+# members of the parameter texts given whole). Then `git diff` shows what
+# changed; review it before committing.
 #
 #   scripts/abencoar.sh [PRESET]    (default: dev, built first)
 #
-# The README's examples of run need PostgreSQL: the run goes through
+# The examples of run need PostgreSQL: the run goes through
 # scripts/pg.sh. A case kept as a line of tests/cli/CMakeLists.txt is not
 # rewritten: its test fails and says what to write there.
 set -euo pipefail

@@ -1,9 +1,9 @@
-"""Installs the qvconsulta package as the README says, and uses it.
+"""Installs the qvconsulta package as docs/installing.md says, and uses it.
 
-usage: instalar.py README PACKAGE_SOURCE WORK_FOLDER
+usage: instalar.py PAGE PACKAGE_SOURCE WORK_FOLDER
 
-Runs the commands of each of the README's install blocks (the sh blocks of
-"### From Python" that run pip) one by one, as written, each block in a
+Runs the commands of each of the page's install blocks (the sh blocks of
+"## The Python package" that run pip) one by one, as written, each block in a
 folder of WORK_FOLDER laid out as the repository for them: python/ a copy of
 PACKAGE_SOURCE (setuptools builds inside the source tree), examples/ and the
 libraries the block names linked to this repository's and this build's. The
@@ -24,23 +24,23 @@ import subprocess
 import sys
 from typing import Dict, List
 
-# A library of the build, as the README names it.
+# A library of the build, as the page names it.
 BIBLIOTECA_NOMEADA = re.compile(r"build/\S*libqvconsulta_c\.so\S*")
 
 
-def blocos_de_instalacao(leiame: str) -> List[List[str]]:
-    """The commands of each of the README's install blocks."""
-    with open(leiame, encoding="utf-8") as f:
+def blocos_de_instalacao(pagina: str) -> List[List[str]]:
+    """The commands of each of the page's install blocks."""
+    with open(pagina, encoding="utf-8") as f:
         texto = f.read()
-    secao = re.search(r"\n### From Python\n(.*?)(?=\n##)", texto, re.S)
+    secao = re.search(r"\n## The Python package\n(.*?)(?=\n## |\Z)", texto, re.S)
     if secao is None:
-        sys.exit(f"{leiame} has no section \"### From Python\"")
+        sys.exit(f"{pagina} has no section \"## The Python package\"")
     blocos = [[linha for linha in bloco.splitlines()
                if linha.strip() and not linha.lstrip().startswith("#")]
               for bloco in re.findall(r"\n```sh\n(.*?)\n```\n", secao.group(1), re.S)
               if "pip install" in bloco]
     if not blocos:
-        sys.exit(f"the section \"### From Python\" of {leiame} has no sh block that runs pip")
+        sys.exit(f"the section \"## The Python package\" of {pagina} has no sh block that runs pip")
     return blocos
 
 
@@ -119,12 +119,12 @@ def instalar(comandos: List[str], fonte: str, trabalho: str) -> str:
             f"{carregada}; both programs print the query")
 
 
-def main(leiame: str, fonte: str, trabalho: str) -> None:
-    blocos = blocos_de_instalacao(leiame)
+def main(pagina: str, fonte: str, trabalho: str) -> None:
+    blocos = blocos_de_instalacao(pagina)
     for comando in (c for bloco in blocos for c in bloco):
         programa = shlex.split(comando)[0]
         if os.path.isabs(programa) and not os.path.exists(programa):
-            print(f"SKIPPED: the README's install commands run {programa}, "
+            print(f"SKIPPED: the page's install commands run {programa}, "
                   "which this machine does not have")
             return
     sys.path.insert(0, fonte)

@@ -594,72 +594,72 @@ TEST(Odbc, ABranchsSelectPrintedAloneRunsAlone) {
   }
 }
 
-// The README's block that follows `mencao` must be `obtido`; blessed
+// The block of docs/tool.md that follows `mencao` must be `obtido`; blessed
 // (scripts/abencoar.sh), it becomes `obtido`.
-void ConferirBlocoDoLeiame(std::string_view mencao, const std::string& obtido) {
-  std::string leiame;
+void ConferirBlocoDaPagina(std::string_view mencao, const std::string& obtido) {
+  std::string pagina;
   {
-    std::ifstream arquivo(QVCONSULTA_LEIAME, std::ios::binary);
-    leiame.assign(std::istreambuf_iterator<char>(arquivo), {});
+    std::ifstream arquivo(QVCONSULTA_PAGINA_FERRAMENTA, std::ios::binary);
+    pagina.assign(std::istreambuf_iterator<char>(arquivo), {});
   }
-  const std::size_t onde = leiame.find(mencao);
-  ASSERT_NE(onde, std::string::npos) << QVCONSULTA_LEIAME << " does not say " << mencao;
-  const std::size_t abre = leiame.find("\n```\n", onde);
+  const std::size_t onde = pagina.find(mencao);
+  ASSERT_NE(onde, std::string::npos) << QVCONSULTA_PAGINA_FERRAMENTA << " does not say " << mencao;
+  const std::size_t abre = pagina.find("\n```\n", onde);
   ASSERT_NE(abre, std::string::npos);
   const std::size_t inicio = abre + 5;
-  const std::size_t fim = leiame.find("\n```\n", inicio - 1);
+  const std::size_t fim = pagina.find("\n```\n", inicio - 1);
   ASSERT_NE(fim, std::string::npos);
   if (std::getenv("QVCONSULTA_ABENCOAR") != nullptr) {
-    leiame.replace(inicio, fim + 1 - inicio, obtido);
-    std::ofstream(QVCONSULTA_LEIAME, std::ios::binary) << leiame;
+    pagina.replace(inicio, fim + 1 - inicio, obtido);
+    std::ofstream(QVCONSULTA_PAGINA_FERRAMENTA, std::ios::binary) << pagina;
     return;
   }
-  EXPECT_EQ(obtido, leiame.substr(inicio, fim + 1 - inicio));
+  EXPECT_EQ(obtido, pagina.substr(inicio, fim + 1 - inicio));
 }
 
-// The README's --by-branch examples ("Running the report on a database"):
+// The --by-branch examples of docs/tool.md ("Branch by branch"):
 // the blocks after their mentions are what the tool prints for those texts,
 // on PostgreSQL with the fixture and the review invoice above: the totals,
 // the merged row, and the totals and report of a text whose vehicle branch
 // the database refuses.
-TEST(Odbc, TheReadmesByBranchExamples) {
+TEST(Odbc, TheToolPagesByBranchExamples) {
   std::string motivo;
   std::unique_ptr<Banco> pg = AbrirPostgres(motivo);
   if (pg == nullptr) GTEST_SKIP() << motivo;
   pg->Executar(kRevisaoIgualAoServico);
   const std::string cadeia = pg->CadeiaOdbc(QVCONSULTA_DRIVER_PG);
-  const fs::path fonte = fs::path(QVCONSULTA_LEIAME).parent_path();
+  const fs::path fonte = fs::path(QVCONSULTA_PAGINA_FERRAMENTA).parent_path().parent_path();
   const Saida s =
       Rodar({"run", "--by-branch", "--format", "table", "--connect", cadeia, QVCONSULTA_POR_RAMO});
   EXPECT_EQ(s.status, 0) << s.erro;
-  ConferirBlocoDoLeiame("tests/db/por_ramo.json", s.saida);
+  ConferirBlocoDaPagina("tests/db/por_ramo.json", s.saida);
   const Saida u = Rodar({"run", "--by-branch", "--merged", "--format", "table", "--connect", cadeia,
                          QVCONSULTA_POR_RAMO});
   EXPECT_EQ(u.status, 0) << u.erro;
-  ConferirBlocoDoLeiame("`--merged` on the same text and database names that row", u.saida);
+  ConferirBlocoDaPagina("`--merged` on the same text and database names that row", u.saida);
   const Saida r = Rodar({"run", "--by-branch", "--format", "table", "--connect", cadeia,
                          (fonte / "tests/db/recusa_por_ramo.json").string()});
   EXPECT_EQ(r.status, 1) << r.erro;
-  ConferirBlocoDoLeiame("`DeducoesVeiculos`, on the same database, prints", r.saida);
+  ConferirBlocoDaPagina("`DeducoesVeiculos`, on the same database, prints", r.saida);
   std::string erro = r.erro;
   const std::string prefixo = (fonte / "").string();
   for (std::size_t p; (p = erro.find(prefixo)) != std::string::npos;) erro.erase(p, prefixo.size());
-  ConferirBlocoDoLeiame("and writes on standard error", erro);
+  ConferirBlocoDaPagina("and writes on standard error", erro);
 }
 
-TEST(Odbc, TheReadmesRefusalExample) {
+TEST(Odbc, TheToolPagesRefusalExample) {
   std::string motivo;
   std::unique_ptr<Banco> pg = AbrirPostgres(motivo);
   if (pg == nullptr) GTEST_SKIP() << motivo;
-  // The README runs the tool from the top of the repository.
-  const fs::path fonte = fs::path(QVCONSULTA_LEIAME).parent_path();
+  // The page runs the tool from the top of the repository.
+  const fs::path fonte = fs::path(QVCONSULTA_PAGINA_FERRAMENTA).parent_path().parent_path();
   const Saida s = Rodar({"run", "--connect", pg->CadeiaOdbc(QVCONSULTA_DRIVER_PG),
                          (fonte / "examples/com_avisos.json").string()});
   EXPECT_EQ(s.status, 1) << s.erro;
   std::string erro = s.erro;
   const std::string prefixo = (fonte / "").string();
   for (std::size_t p; (p = erro.find(prefixo)) != std::string::npos;) erro.erase(p, prefixo.size());
-  ConferirBlocoDoLeiame("whose `VendaDireta` is `\"sim\"` (PostgreSQL):", erro);
+  ConferirBlocoDaPagina("whose `VendaDireta` is `\"sim\"` (PostgreSQL):", erro);
 }
 
 TEST(Odbc, ARefusedQueryGivesItsSqlstateThenWhatTheTextPredicts) {
