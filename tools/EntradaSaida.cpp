@@ -148,7 +148,7 @@ void EscreverSaida(std::string_view bytes) {
 }
 
 void FecharSaida(detalhe::EscritorUtf8& saida) {
-  saida.Concluir();
+  saida.Finalizar();
   errno = 0;
   if (std::ferror(stdout) || std::fflush(stdout) != 0) throw FalhaEscrita{ErroOu(EIO)};
   errno = 0;

@@ -661,7 +661,7 @@ std::string EscreverPorRamo(const PorRamo& p, std::u16string_view texto, const s
         valores.insert(valores.begin(), odbc::Valor{false, ramos});
         s.Escrever(valores);
       }
-      s.Concluir(true);
+      s.Fechar(true);
     } else {
       s.Comecar({{"branch", TipoColuna::Texto},
                  {"ORIGEM", TipoColuna::Texto},
@@ -676,7 +676,7 @@ std::string EscreverPorRamo(const PorRamo& p, std::u16string_view texto, const s
       EscreverTotais(s, p.recusados == 0 ? "branches' sum" : "accepted branches' sum", "",
                      {p.soma, std::nullopt});
       EscreverTotais(s, "whole query", "", p.consulta);
-      s.Concluir(false);
+      s.Fechar(false);
     }
     if (!nota.empty() && s.Forma() == Formato::Tabela) s.Saida().EscreverUtf8("\n" + nota + "\n");
   }
@@ -859,7 +859,7 @@ int ExecutarNoBanco(int argc, char** argv) {
             *conexao, ConsultaExecutivaGeral(texto), execucao,
             [&](const std::vector<odbc::Coluna>& colunas) { linhas.Comecar(colunas); },
             [&](const std::vector<odbc::Valor>& valores) { linhas.Escrever(valores); });
-        linhas.Concluir(true);
+        linhas.Fechar(true);
       }
     } catch (const odbc::Recusa& e) {
       return Falha(e.what());
@@ -870,7 +870,7 @@ int ExecutarNoBanco(int argc, char** argv) {
       std::optional<FalhaEscrita> escrita;
       if (parcial) {
         try {
-          linhas.Concluir(false);
+          linhas.Fechar(false);
           FecharSaida(saida);
         } catch (const FalhaEscrita& f) {
           escrita = f;

@@ -43,7 +43,7 @@ std::string Contagem(std::size_t n, std::string_view um, std::string_view varios
   return Num(n) + " " + std::string(n == 1 ? um : varios);
 }
 
-std::string Trecho(std::u16string_view s) { return ParaUtf8(detalhe::Trecho(s)); }
+std::string Excerto(std::u16string_view s) { return ParaUtf8(detalhe::Excerto(s)); }
 
 // A name in quotes, cut short when long.
 std::string Citado(std::u16string_view s) { return ParaUtf8(detalhe::Citar(s)); }
@@ -53,7 +53,7 @@ std::string Resto(std::u16string_view s) {
   const std::size_t quebra = s.find(u'\n');
   std::u16string_view linha = s.substr(0, quebra);
   while (!linha.empty() && linha.back() <= u' ') linha.remove_suffix(1);
-  std::string out = Trecho(linha);
+  std::string out = Excerto(linha);
   const bool mais = quebra != std::u16string_view::npos &&
                     std::any_of(s.begin() + static_cast<std::ptrdiff_t>(quebra), s.end(),
                                 [](char16_t c) { return c > u' '; });
@@ -166,7 +166,7 @@ std::string Explicar(const DiagnosticoParametros& d, std::string_view arquivo) {
     const bool lido = c.estado == EstadoCampo::Mapeado;
     if (c.tipo != TipoMembro::Ausente && (!lido || ParaUtf8(c.texto) != v)) {
       out += lido ? "  (text: " : "  (text has: ";
-      out += Trecho(c.texto);
+      out += Excerto(c.texto);
       out += ')';
     }
     while (out.back() == ' ') out.pop_back();

@@ -306,7 +306,7 @@ void SaidaLinhas::Escrever(const std::vector<odbc::Valor>& valores) {
   ++escritas_;
 }
 
-void SaidaLinhas::Concluir(bool rodape) {
+void SaidaLinhas::Fechar(bool rodape) {
   if (formato_ != Formato::Tabela) return;
   if (!bloco_.empty() || !cabecalho_) EscreverBloco();
   if (rodape) {

@@ -63,7 +63,7 @@ class SaidaLinhas {
   void Escrever(const std::vector<odbc::Valor>& valores);
   // After the last row: the table's last block, or its header alone, and
   // with `rodape` its footer.
-  void Concluir(bool rodape);
+  void Fechar(bool rodape);
 
   // Rows handed to the writer.
   std::size_t Escritas() const { return escritas_; }

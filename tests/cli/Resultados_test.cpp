@@ -13,7 +13,7 @@ namespace {
 using odbc::TipoColuna;
 
 // Two columns, a text and a number, and the rows given; `rodape` as
-// Concluir takes it.
+// Fechar takes it.
 std::string Escrever(Formato formato, const std::vector<std::vector<odbc::Valor>>& linhas,
                      bool rodape = true) {
   std::string out;
@@ -21,8 +21,8 @@ std::string Escrever(Formato formato, const std::vector<std::vector<odbc::Valor>
   SaidaLinhas s(saida, formato);
   s.Comecar({{"NOME", TipoColuna::Texto}, {"VALOR", TipoColuna::Numero}});
   for (const auto& l : linhas) s.Escrever(l);
-  s.Concluir(rodape);
-  saida.Concluir();
+  s.Fechar(rodape);
+  saida.Finalizar();
   return out;
 }
 

@@ -196,7 +196,7 @@ std::string OpcaoRecusada(const char* argumento, int curta) {
 
 // What follows the output: the strict verdict's line and status, or the
 // mapping's line.
-int Concluir(const std::string& estrito, const std::string& aviso, std::optional<std::size_t> nul) {
+int Desfecho(const std::string& estrito, const std::string& aviso, std::optional<std::size_t> nul) {
   if (nul) std::fprintf(stderr, "qvconsulta: %s\n", fe::AvisoNul(*nul).c_str());
   if (!estrito.empty()) {
     Falha(estrito);
@@ -222,7 +222,7 @@ std::optional<qvconsulta::Ramo> RamoDoTexto(const qvconsulta::TConsultaGeralPar&
                                     : ", ") +
            tx::ParaUtf8(qvconsulta::NomeRamo(ramos[k])) + " (" + fe::NomeCurtoRamo(ramos[k]) + ")";
   }
-  Concluir({}, aviso, nul);
+  Desfecho({}, aviso, nul);
   if (!ramo) {
     Falha("no branch is named '" + nome + "' (see --help): the query of this text holds " + tem);
   } else {
@@ -327,7 +327,7 @@ int Executar(int argc, char** argv) {
       texto.reset();
       fe::Anotar(consulta, cor, [&saida](std::u16string_view s) { saida.Escrever(s); });
       FecharSaida(saida);
-      return Concluir(estrito, aviso, nul);
+      return Desfecho(estrito, aviso, nul);
     }
     std::u16string sql;
     if (op.ramo) {
@@ -347,7 +347,7 @@ int Executar(int argc, char** argv) {
     saida.EscreverUtf8("\n");
   }
   FecharSaida(saida);
-  return Concluir(estrito, aviso, nul);
+  return Desfecho(estrito, aviso, nul);
 }
 
 }  // namespace
