@@ -119,19 +119,50 @@ bool Validos(const C* entrada, std::size_t tamanho, void* saida) {
          tamanho * sizeof(C) <= UINTPTR_MAX - inicio;
 }
 
+// A text made from the parameter text, for a function of either encoding:
+// its arguments checked, the parameter text converted, `fazer` called once,
+// what it gives handed over in the same encoding, and every exception a
+// status.
+template <class Fazer>
+int TextoDeUtf8(const char* parametros, std::size_t tamanho, char** saida,
+                std::size_t* tamanho_saida, Fazer&& fazer) {
+  if (saida != nullptr) *saida = nullptr;
+  if (!Validos(parametros, tamanho, saida)) return QVCONSULTA_ARGUMENTO_INVALIDO;
+  return Proteger([&] {
+    const std::optional<std::u16string> texto = DeUtf8(parametros, tamanho);
+    if (!texto) return QVCONSULTA_UTF8_INVALIDO;
+    EntregarUtf8(fazer(*texto), saida, tamanho_saida);
+    return QVCONSULTA_OK;
+  });
+}
+
+template <class Fazer>
+int TextoDeUtf16(const std::uint16_t* parametros, std::size_t tamanho, std::uint16_t** saida,
+                 std::size_t* tamanho_saida, Fazer&& fazer) {
+  if (saida != nullptr) *saida = nullptr;
+  if (!Validos(parametros, tamanho, saida)) return QVCONSULTA_ARGUMENTO_INVALIDO;
+  return Proteger([&] {
+    EntregarUtf16(fazer(DeUtf16(parametros, tamanho)), saida, tamanho_saida);
+    return QVCONSULTA_OK;
+  });
+}
+
+std::u16string Diagnostico(const std::u16string& texto) {
+  return qvconsulta::DiagnosticoEmJson(qvconsulta::DiagnosticarParametros(texto));
+}
+
+std::u16string Rastreio(const std::u16string& texto) {
+  return qvconsulta::ConsultaRastreadaEmJson(qvconsulta::ConsultaComProveniencia(texto));
+}
+
 }  // namespace
 
 extern "C" {
 
 int qvconsulta_compor_utf8(const char* parametros, size_t tamanho, char** sql,
                            size_t* tamanho_sql) {
-  if (sql != nullptr) *sql = nullptr;
-  if (!Validos(parametros, tamanho, sql)) return QVCONSULTA_ARGUMENTO_INVALIDO;
-  return Proteger([&] {
-    const std::optional<std::u16string> texto = DeUtf8(parametros, tamanho);
-    if (!texto) return QVCONSULTA_UTF8_INVALIDO;
-    EntregarUtf8(qvconsulta::ConsultaExecutivaGeral(*texto), sql, tamanho_sql);
-    return QVCONSULTA_OK;
+  return TextoDeUtf8(parametros, tamanho, sql, tamanho_sql, [](const std::u16string& texto) {
+    return qvconsulta::ConsultaExecutivaGeral(texto);
   });
 }
 
@@ -150,52 +181,22 @@ int qvconsulta_compor_utf16(const uint16_t* parametros, size_t tamanho, uint16_t
 
 int qvconsulta_diagnosticar_utf8(const char* parametros, size_t tamanho, char** json,
                                  size_t* tamanho_json) {
-  if (json != nullptr) *json = nullptr;
-  if (!Validos(parametros, tamanho, json)) return QVCONSULTA_ARGUMENTO_INVALIDO;
-  return Proteger([&] {
-    const std::optional<std::u16string> texto = DeUtf8(parametros, tamanho);
-    if (!texto) return QVCONSULTA_UTF8_INVALIDO;
-    EntregarUtf8(qvconsulta::DiagnosticoEmJson(qvconsulta::DiagnosticarParametros(*texto)), json,
-                 tamanho_json);
-    return QVCONSULTA_OK;
-  });
+  return TextoDeUtf8(parametros, tamanho, json, tamanho_json, Diagnostico);
 }
 
 int qvconsulta_diagnosticar_utf16(const uint16_t* parametros, size_t tamanho, uint16_t** json,
                                   size_t* tamanho_json) {
-  if (json != nullptr) *json = nullptr;
-  if (!Validos(parametros, tamanho, json)) return QVCONSULTA_ARGUMENTO_INVALIDO;
-  return Proteger([&] {
-    EntregarUtf16(qvconsulta::DiagnosticoEmJson(
-                      qvconsulta::DiagnosticarParametros(DeUtf16(parametros, tamanho))),
-                  json, tamanho_json);
-    return QVCONSULTA_OK;
-  });
+  return TextoDeUtf16(parametros, tamanho, json, tamanho_json, Diagnostico);
 }
 
 int qvconsulta_rastrear_utf8(const char* parametros, size_t tamanho, char** json,
                              size_t* tamanho_json) {
-  if (json != nullptr) *json = nullptr;
-  if (!Validos(parametros, tamanho, json)) return QVCONSULTA_ARGUMENTO_INVALIDO;
-  return Proteger([&] {
-    const std::optional<std::u16string> texto = DeUtf8(parametros, tamanho);
-    if (!texto) return QVCONSULTA_UTF8_INVALIDO;
-    EntregarUtf8(qvconsulta::ConsultaRastreadaEmJson(qvconsulta::ConsultaComProveniencia(*texto)),
-                 json, tamanho_json);
-    return QVCONSULTA_OK;
-  });
+  return TextoDeUtf8(parametros, tamanho, json, tamanho_json, Rastreio);
 }
 
 int qvconsulta_rastrear_utf16(const uint16_t* parametros, size_t tamanho, uint16_t** json,
                               size_t* tamanho_json) {
-  if (json != nullptr) *json = nullptr;
-  if (!Validos(parametros, tamanho, json)) return QVCONSULTA_ARGUMENTO_INVALIDO;
-  return Proteger([&] {
-    EntregarUtf16(qvconsulta::ConsultaRastreadaEmJson(
-                      qvconsulta::ConsultaComProveniencia(DeUtf16(parametros, tamanho))),
-                  json, tamanho_json);
-    return QVCONSULTA_OK;
-  });
+  return TextoDeUtf16(parametros, tamanho, json, tamanho_json, Rastreio);
 }
 
 void qvconsulta_liberar(void* texto) { ::operator delete(texto); }

@@ -1,7 +1,9 @@
 # The Debian packages, made by `cpack -G DEB` in a tree configured with
 # QVCONSULTA_DEBIAN (the deb preset): qvconsulta, the component Runtime (the
 # module, the stand-in borlndmm, the C API library and the tool), and
-# qvconsulta-dev, the component Development. Each also holds Debian's files:
+# qvconsulta-dev, the component Development, with the README and the
+# reference pages (QVCONSULTA_REFERENCIAS) as its documentation. Each also
+# holds Debian's files:
 # /usr/share/doc/<package>/copyright (machine-readable, from LICENSE) and
 # changelog.Debian.gz, and /usr/share/lintian/overrides/<package>, which says
 # why each lintian warning it silences stands. debian/changelog gives the
@@ -82,6 +84,18 @@ endforeach()
 install(FILES ${_deb_saida}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/qvconsulta
   COMPONENT Runtime)
+# The README and the reference pages, compressed as Debian's documentation
+# is, in the folders they have in the source.
+foreach(_documento README.md ${QVCONSULTA_REFERENCIAS})
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/${_documento})
+  get_filename_component(_pasta_documento ${_documento} DIRECTORY)
+  file(MAKE_DIRECTORY ${_deb_saida}/${_pasta_documento})
+  _qvconsulta_gzip(${PROJECT_SOURCE_DIR}/${_documento} ${_deb_saida}/${_documento}.gz)
+  install(FILES ${_deb_saida}/${_documento}.gz
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/qvconsulta-dev/${_pasta_documento}
+    COMPONENT Development)
+endforeach()
 
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${_deb_mantenedor}")
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${_deb_revisao})

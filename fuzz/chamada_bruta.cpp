@@ -14,22 +14,11 @@
 #include "Apoio.h"
 #include "Modulo.h"
 #include "qvconsulta/uClassesCompartilhadas.h"
+#include "support/Tabelas.h"
 
 namespace {
 
 using qvconsulta::TConsultaGeralPar;
-
-// The ORIGEM letters of the branches present, in order.
-std::u16string Origens(const TConsultaGeralPar& par) {
-  std::u16string o = u"PV";
-  if (par.VendaDireta) o += u'V';
-  o += u'S';
-  if (par.VendasInternas) o += u'S';
-  if (par.OutrosServicos) o += u'L';
-  if (par.nf_honda) o += u'S';
-  if (par.OutrosServicosDevolucao) o += u'L';
-  return o;
-}
 
 // The letter of the branch that starts at `resto`, or 0 when none does.
 char16_t Ramo(std::u16string_view resto) {
@@ -80,8 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
 
     const std::u16string_view sql = hospedeiro::Vista(resultado);
     const TConsultaGeralPar par = TConsultaGeralPar::FromJson(texto);
-    const std::u16string esperadas = Origens(par);
-    QVC_VERIFICAR(Ramo(sql) == u'P');
+    // The branches' letters, as the branch table and the mapped flags say.
+    const std::u16string esperadas =
+        qvconsulta::teste::Origens(qvconsulta::teste::RamosDaTabela(par));
+    QVC_VERIFICAR(Ramo(sql) == esperadas.front());
     std::u16string juntas;
     for (std::size_t p = sql.find(u" union "); p != sql.npos; p = sql.find(u" union ", p + 1)) {
       juntas += Ramo(sql.substr(p + 7));
@@ -89,8 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     if (TextoComUnion(par)) {
       QVC_VERIFICAR(Subsequencia(std::u16string_view(esperadas).substr(1), juntas));
     } else {
-      QVC_VERIFICAR(juntas.size() >= 2 && juntas.size() <= 7);
-      QVC_VERIFICAR(u'P' + juntas == esperadas);
+      QVC_VERIFICAR(Ramo(sql) + juntas == esperadas);
     }
     hospedeiro::Soltar(m.mm, resultado);
   }

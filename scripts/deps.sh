@@ -2,7 +2,7 @@
 # Installs the Debian packages a group of tasks needs, only those that are missing.
 #   scripts/deps.sh build     compiler, CMake, RapidJSON, unixODBC's headers
 #   scripts/deps.sh test      build + everything the test suite uses (the Debian
-#                             packages' tools, Doxygen, Python's venv and setuptools,
+#                             packages' tools, Doxygen, Python's venv, setuptools and mypy,
 #                             gcc's 32-bit x86 libraries and Google Benchmark's for the
 #                             32-bit benchmarks,
 #                             and Chromium for the page of --explain --html, which the
@@ -19,7 +19,7 @@ test_pkgs=(clang clang-format clang-tidy libclang-rt-14-dev googletest libgtest-
            wine wine64 wine32:i386
            dpkg-dev file pkgconf lintian doxygen help2man
            odbc-postgresql libsqliteodbc
-           python3-venv python3-setuptools python3-wheel
+           python3-venv python3-setuptools python3-wheel mypy
            chromium)
 fpc_pkgs=(make fp-compiler-3.2.2 fp-utils-3.2.2 fpc-source-3.2.2)
 

@@ -45,8 +45,9 @@ wine_env_stop
 
 # The 32-bit x86 code as the 32-bit Windows module runs it, natively (i686
 # Linux, gcc -m32): its benchmarks briefly, each checking its own text, as
-# the dev run's bench.smoke runs the 64-bit ones (the dev run also has the
-# paired driver on 32 bits, pareado.diferencial_32). No timing is judged.
+# the dev run's bench.smoke runs the 64-bit ones (the paired run at the end
+# has the paired driver on 32 bits, pareado.diferencial_32). No timing is
+# judged.
 build_preset bench32
 echo "== bench32: the benchmarks, briefly" >&2
 bench32_log=build/bench32/smoke.log
@@ -92,3 +93,8 @@ echo "== docs: the API reference" >&2
 cmake --build --preset dev --target docs >/dev/null
 
 run_preset dev
+
+# The paired tests: this tree's library against the base revision's
+# (bench/pareado/BASE), their behaviour over the corpora and a short timing.
+echo "== pareado: the paired tests against bench/pareado/BASE" >&2
+ctest --preset pareado -j"$jobs"

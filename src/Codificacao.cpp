@@ -158,7 +158,7 @@ void EscritorUtf8::EscreverUtf8(std::string_view s) {
   destino_(s);
 }
 
-void EscritorUtf8::Concluir() {
+void EscritorUtf8::Finalizar() {
   EscreverUtf8({});
   Esvaziar();
 }
@@ -234,7 +234,7 @@ std::size_t Corte(std::u16string_view s) {
 
 }  // namespace
 
-std::u16string Trecho(std::u16string_view s) {
+std::u16string Excerto(std::u16string_view s) {
   const bool cortado = s.size() > kCitacaoMaxima;
   if (cortado) s = s.substr(0, Corte(s));
   std::u16string out;

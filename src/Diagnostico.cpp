@@ -41,10 +41,10 @@ namespace {
 
 using detalhe::Citar;
 using detalhe::Decimal;
+using detalhe::Excerto;
 using detalhe::IguaisSemCaixa;
 using detalhe::Juntar;
 using detalhe::Minuscula;
-using detalhe::Trecho;
 
 bool EhAlta(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool EhBaixa(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -214,7 +214,7 @@ std::u16string Parada(const DiagnosticoParametros& d) {
       s += Juntar({u" is null, which ", TipoCampo(i), u" field does not take"});
       break;
     case MotivoParada::Fracao:
-      s += Juntar({u" is ", Trecho(c.texto), u", a number with a fraction or an exponent, which ",
+      s += Juntar({u" is ", Excerto(c.texto), u", a number with a fraction or an exponent, which ",
                    TipoCampo(i), u" field does not take"});
       break;
     case MotivoParada::ObjetoOuLista:
@@ -222,7 +222,7 @@ std::u16string Parada(const DiagnosticoParametros& d) {
                    u", which no field takes"});
       break;
     case MotivoParada::TextoSemNumero:
-      s += Juntar({u" is ", Trecho(c.texto), u", a string that reads as no number or boolean"});
+      s += Juntar({u" is ", Excerto(c.texto), u", a string that reads as no number or boolean"});
       break;
     case MotivoParada::Nenhum:
     case MotivoParada::RaizNaoObjeto: break;
@@ -266,7 +266,7 @@ void AnotarLeiturasDeNumeros(DiagnosticoParametros& d, const detalhe::LeituraJso
     const std::u16string numero =
         lido.tipo == detalhe::ValorJson::Tipo::Natural   ? Decimal(lido.natural)
         : lido.tipo == detalhe::ValorJson::Tipo::Inteiro ? Decimal(lido.inteiro)
-        : lido.tipo == detalhe::ValorJson::Tipo::Longo   ? Trecho(lido.texto)
+        : lido.tipo == detalhe::ValorJson::Tipo::Longo   ? Excerto(lido.texto)
                                                          : mapeados[i];
     if (numero == mapeados[i]) continue;
     d.avisos.push_back({Gravidade::Aviso, CodigoAviso::InteiroTruncado, campo,

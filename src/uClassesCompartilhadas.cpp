@@ -6,7 +6,9 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <type_traits>
+#include <utility>
 
 #include "qvconsulta/interno/Codificacao.h"
 #include "qvconsulta/interno/MapeamentoJson.h"
@@ -14,6 +16,32 @@
 
 namespace qvconsulta::detalhe {
 namespace {
+
+// An aggregate's members, counted: a brace list of that many values that
+// convert to anything initializes it, and one more does not.
+struct QualquerValor {
+  template <class T>
+  constexpr operator T() const {
+    return T{};
+  }
+};
+template <class T, std::size_t... I>
+constexpr bool IniciaCom(std::index_sequence<I...>) {
+  return requires { T{(void(I), QualquerValor{})...}; };
+}
+template <class T, std::size_t N = 0>
+constexpr std::size_t MembrosDoAgregado() {
+  if constexpr (IniciaCom<T>(std::make_index_sequence<N + 1>{})) {
+    return MembrosDoAgregado<T, N + 1>();
+  } else {
+    return N;
+  }
+}
+// A member added to the record without its line in the field table would
+// be neither mapped, copied nor composed: the build says so.
+static_assert(MembrosDoAgregado<TConsultaGeralPar>() == kNumeroCampos,
+              "every member of TParametrosConsulta needs its line in kCamposConsulta "
+              "(qvconsulta/uClassesCompartilhadas.h)");
 
 std::atomic<std::int64_t> valores_vivos{0};
 

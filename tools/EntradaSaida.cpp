@@ -6,7 +6,11 @@
 #include <cstring>
 #include <memory>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -16,6 +20,11 @@ namespace qvconsulta::ferramenta {
 namespace {
 
 int ErroOu(int padrao) { return errno != 0 ? errno : padrao; }
+
+std::string& Nome() {
+  static std::string nome = "standard output";
+  return nome;
+}
 
 // Appends the rest of `f` to `conteudo`: 0, or the errno of the read that failed.
 int LerTudo(std::FILE* f, std::string& conteudo) {
@@ -105,6 +114,32 @@ std::string AvisoNul(std::size_t byte) {
   return "the text ends at a NUL at byte " + std::to_string(byte) + ": what follows is not read";
 }
 
+int SaidaEmArquivo(const std::string& arquivo) {
+  std::fflush(stdout);
+  errno = 0;
+#ifdef _WIN32
+  const int d =
+      _open(arquivo.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+  const bool posto = d != -1 && _dup2(d, 1) == 0;
+#else
+  const int d = open(arquivo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const bool posto = d != -1 && dup2(d, 1) == 1;
+#endif
+  const int erro = ErroOu(EIO);
+  if (d != -1) {
+#ifdef _WIN32
+    _close(d);
+#else
+    close(d);
+#endif
+  }
+  if (!posto) return Falha("cannot write '" + arquivo + "': " + std::strerror(erro));
+  Nome() = "'" + arquivo + "'";
+  return 0;
+}
+
+const std::string& NomeSaida() { return Nome(); }
+
 void EscreverSaida(std::string_view bytes) {
   errno = 0;
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
@@ -113,7 +148,7 @@ void EscreverSaida(std::string_view bytes) {
 }
 
 void FecharSaida(detalhe::EscritorUtf8& saida) {
-  saida.Concluir();
+  saida.Finalizar();
   errno = 0;
   if (std::ferror(stdout) || std::fflush(stdout) != 0) throw FalhaEscrita{ErroOu(EIO)};
   errno = 0;

@@ -48,6 +48,15 @@ std::optional<TextoParametros> LerParametros(const std::string& arquivo);
 // The line that says where a NUL ends the text the module reads.
 std::string AvisoNul(std::size_t byte);
 
+// Makes `arquivo`, created or made empty, the tool's standard output:
+// everything written to standard output goes there, and a failure to write
+// names it. Returns 0, or 2 after saying why when it cannot be opened.
+int SaidaEmArquivo(const std::string& arquivo);
+
+// What a failure to write names: "standard output", or the file that
+// SaidaEmArquivo made standard output, in quotes.
+const std::string& NomeSaida();
+
 // A write to standard output failed with this errno; main says so.
 struct FalhaEscrita {
   int erro;

@@ -6,8 +6,10 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -22,6 +24,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -29,6 +32,7 @@
 #include "Explicacao.h"
 #include "Odbc.h"
 #include "Pagina.h"
+#include "Resultados.h"
 #include "Valores.h"
 #include "qvconsulta/interno/Codificacao.h"
 #include "qvconsulta/qvconsulta.h"
@@ -41,10 +45,17 @@ namespace tx = detalhe;
 #define QVCONSULTA_TEXTO(x) QVCONSULTA_TEXTO_(x)
 #define QVCONSULTA_TEXTO_(x) #x
 
-// The table aligns its columns over this many rows at a time: it holds no
-// more, and a later block with a wider value widens that column from there on.
-constexpr std::size_t kBlocoTabela = 1000;
+// The pager when PAGER names none, and what it is told.
+#ifdef _WIN32
+constexpr const char* kPaginadorPadrao = "more";
+constexpr const char* kComoPaginar = "";
+#else
+constexpr const char* kPaginadorPadrao = "less";
+constexpr const char* kComoPaginar = " (with LESS=FRX when LESS is unset)";
+#endif
 
+// The help, which the manual page's section on run is made from (help2man
+// reads its Environment, Exit status and Examples paragraphs as sections).
 std::string Uso() {
   return "Usage: qvconsulta run [OPTION]... [FILE|-]\n"
          "Compose the executive general query from a JSON parameter text and run it\n"
@@ -54,30 +65,46 @@ std::string Uso() {
          "is - or missing, runs the query and prints its rows as they come: an aligned\n"
          "table on a terminal, CSV otherwise. Numbers are written as the database gives\n"
          "them, dates in ISO form (0044-03-15 BC before the common era), null as\n"
-         "nothing (CSV) or null (JSON). CSV and JSON\n"
-         "rows are written one by one; the table aligns its columns over blocks of " +
+         "nothing (CSV, TSV) or null (JSON). The table ends with a footer that counts\n"
+         "the rows, (N rows), as psql's does. Rows are written one by one; the table\n"
+         "aligns its columns over blocks of " +
          std::to_string(kBlocoTabela) +
-         "\n"
-         "rows (a wider value in a later block widens its column from there on) and\n"
-         "writes control characters of values as \\u00XX. The driver may still hold\n"
-         "the whole result: psqlODBC does unless the connection string says\n"
-         "UseDeclareFetch=1.\n"
+         " rows (a wider value in a later block\n"
+         "widens its column from there on) and writes control characters of values as\n"
+         "\\u00XX. The driver may still hold the whole result: psqlODBC does unless\n"
+         "the connection string says UseDeclareFetch=1.\n"
          "\n"
          "  -c, --connect=CONNSTR  the ODBC connection string; @FILE reads it from\n"
          "                         FILE; without it, QVCONSULTA_CONNECT is read.\n"
          "                         Passwords in it (PWD=, PASSWORD=) are never printed;\n"
          "                         on the command line, other users see it (ps)\n"
-         "  -f, --format=FORMAT    table, csv or json (one object a line)\n"
+         "  -f, --format=FORMAT    " +
+         ListaFormatos() +
+         " (JSON: one object a\n"
+         "                         line)\n"
+         "  -o, --output=FILE      write to FILE, made anew, instead of standard output\n"
          "  -b, --by-branch        run each branch of the query alone and print each\n"
          "                         one's row count and totals of NUMERO_NOTAS,\n"
-         "                         VALOR_VENDA and VAL_DEDUCAO, then the whole query's\n"
+         "                         VALOR_VENDA and VAL_DEDUCAO, then the whole query's;\n"
+         "                         a branch the database refuses is printed in its place\n"
+         "                         with its SQLSTATE (column refused), the others still\n"
+         "                         run, and standard error says why, with the fields\n"
+         "                         whose values stand in it\n"
+         "      --merged           with --by-branch: instead of the totals, the rows\n"
+         "                         that plain UNION merged (each row that more than one\n"
+         "                         branch gives, or one branch more than once), with the\n"
+         "                         branches that give it; each distinct row is held\n"
          "      --html             with --by-branch: instead of the table, the page of\n"
          "                         --explain --html with each branch's rows and totals\n"
-         "                         in its box, a bar of its share of VALOR_VENDA, and\n"
-         "                         the whole query's\n"
+         "                         (or its refusal) in its box, a bar of its share of\n"
+         "                         VALOR_VENDA, and the whole query's\n"
          "  -t, --timeout=SECONDS  the statement's query timeout, in whole seconds up\n"
          "                         to " QVCONSULTA_TEXTO(QVCONSULTA_TEMPO_MAXIMO) "; the query is not run when the driver\n"
          "                         does not hold it as given\n"
+         "      --pager            when standard output is a terminal, show the output\n"
+         "                         through the pager: PAGER, or " +
+         std::string(kPaginadorPadrao) +
+         "\n"
          "  -h, --help             show this help and exit\n"
          "\n"
          "When the text holds no JSON object, stops the mapping or holds a NUL, one\n"
@@ -92,32 +119,54 @@ std::string Uso() {
          "fails or is stopped after the database accepted it, standard output holds\n"
          "the rows read until then, each whole, and standard error says how many.\n"
          "\n"
-         "Exit status: 0 on success; 1 when the database refused the query or failed;\n"
-         "2 for usage and input errors, when standard output cannot be written, for a\n"
-         "timeout or a text that the driver cannot take as given, and when memory runs\n"
-         "out (the driver's too); 3 when there is no connection: it cannot be made, or\n"
-         "it was lost; 130 when interrupted.\n";
+         "Environment:\n"
+         "  QVCONSULTA_CONNECT     the connection string, when --connect is not given\n"
+         "  PAGER                  the pager of --pager, run by the shell; " +
+         std::string(kPaginadorPadrao) +
+         " when it is\n"
+         "                         unset or empty" +
+         kComoPaginar +
+         "\n"
+         "\n"
+         "Exit status:\n"
+         "  0    the rows, or the branches' totals, were printed\n"
+         "  1    the database refused the query, or a branch of it under --by-branch,\n"
+         "       or failed while running it, or the query ran longer than --timeout\n"
+         "  2    usage and input errors; the output cannot be written; a timeout or a\n"
+         "       text the driver cannot take as given; memory ran out (the driver's\n"
+         "       too); the pager failed\n"
+         "  3    no connection: it cannot be made, or it was lost\n"
+         "  130  interrupted (Ctrl-C)\n"
+         "\n"
+         "Examples:\n"
+         "  qvconsulta run --connect 'DSN=erp;Uid=report' report.json\n"
+         "      the query's rows: a table on a terminal, CSV in a pipe or a file\n"
+         "  qvconsulta run --connect @conexao.txt --format json -o rows.json report.json\n"
+         "      the connection string read from a file, the rows as JSON into rows.json\n"
+         "  QVCONSULTA_CONNECT='DSN=erp' qvconsulta run --by-branch report.json\n"
+         "      each branch's rows and totals, and the whole query's\n"
+         "  QVCONSULTA_CONNECT='DSN=erp' qvconsulta run --by-branch --merged report.json\n"
+         "      the rows the union of the branches merged, with the branches of each\n";
 }
-
-enum class Formato { Automatico, Tabela, Csv, Json };
 
 struct OpcoesRun {
   std::optional<std::string> conexao;
   Formato formato = Formato::Automatico;
+  std::optional<std::string> saida;
   bool por_ramo = false;
+  bool unidas = false;
   bool html = false;
+  bool paginar = false;
   unsigned long tempo = 0;
   std::string arquivo = "-";
 };
 
 constexpr option kOpcoes[] = {
-    {"connect", required_argument, nullptr, 'c'},
-    {"format", required_argument, nullptr, 'f'},
-    {"by-branch", no_argument, nullptr, 'b'},
-    {"timeout", required_argument, nullptr, 't'},
-    {"html", no_argument, nullptr, 'H'},
-    {"help", no_argument, nullptr, 'h'},
-    {nullptr, 0, nullptr, 0},
+    {"connect", required_argument, nullptr, 'c'}, {"format", required_argument, nullptr, 'f'},
+    {"output", required_argument, nullptr, 'o'},  {"by-branch", no_argument, nullptr, 'b'},
+    {"merged", no_argument, nullptr, 'M'},        {"html", no_argument, nullptr, 'H'},
+    {"timeout", required_argument, nullptr, 't'}, {"pager", no_argument, nullptr, 'P'},
+    {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0},
 };
 
 bool EhTerminal(std::FILE* f) {
@@ -127,6 +176,65 @@ bool EhTerminal(std::FILE* f) {
   return isatty(fileno(f)) != 0;
 #endif
 }
+
+// ---------------------------------------------------------------------------
+// The pager: standard output handed to it, when asked and standard output is
+// a terminal, from the first byte written on.
+
+class Paginador {
+ public:
+  explicit Paginador(bool ativo) : ativo_(ativo) {}
+  ~Paginador() { Esperar(); }
+  Paginador(const Paginador&) = delete;
+  Paginador& operator=(const Paginador&) = delete;
+
+  // Starts the pager, once: standard output becomes the pipe to it.
+  void Abrir() {
+    if (!ativo_ || tubo_ != nullptr) return;
+    ativo_ = false;
+    const char* pager = std::getenv("PAGER");
+    comando_ = pager != nullptr && *pager != '\0' ? pager : kPaginadorPadrao;
+    std::fflush(stdout);
+#ifdef _WIN32
+    tubo_ = _popen(comando_.c_str(), "wb");
+    if (tubo_ == nullptr) return;
+    _dup2(_fileno(tubo_), 1);
+#else
+    // less shows a short output and leaves, colours and all, and leaves the
+    // screen as it was (git runs it so).
+    setenv("LESS", "FRX", 0);
+    tubo_ = popen(comando_.c_str(), "w");
+    if (tubo_ == nullptr) return;
+    // A pager the user quits before the end makes writes fail with EPIPE,
+    // which ends the run quietly, instead of a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    dup2(fileno(tubo_), 1);
+#endif
+  }
+
+  bool Aberto() const { return tubo_ != nullptr; }
+
+  // Waits for the pager, once standard output is closed: its exit status,
+  // or -1 when none was started.
+  int Esperar() {
+    if (tubo_ == nullptr) return -1;
+#ifdef _WIN32
+    const int estado = _pclose(tubo_);
+#else
+    const int s = pclose(tubo_);
+    const int estado = s == -1 ? -1 : WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
+#endif
+    tubo_ = nullptr;
+    return estado;
+  }
+
+  const std::string& Comando() const { return comando_; }
+
+ private:
+  bool ativo_;
+  std::string comando_;
+  std::FILE* tubo_ = nullptr;
+};
 
 // ---------------------------------------------------------------------------
 // Interrupts, the query timeout and the time shown while a query runs.
@@ -207,165 +315,6 @@ class Vigia {
 };
 
 // ---------------------------------------------------------------------------
-// Output: rows written as they come, CSV and JSON one at a time, the table a
-// block at a time.
-
-// Columns of UTF-8 text as a terminal shows them: one a code point.
-std::size_t Largura(std::string_view s) {
-  return static_cast<std::size_t>(
-      std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
-// A database's text for the terminal: its control characters written
-// \u00XX, as --explain writes them, so that a value sends the terminal no
-// escape sequence, bell, backspace or carriage return. (UTF-8 has no control
-// byte inside a longer sequence.)
-std::string SemControles(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (const char c : s) {
-    if (!tx::EhControle(static_cast<unsigned char>(c))) {
-      out += c;
-      continue;
-    }
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += "\\u00";
-    out += kHex[static_cast<unsigned char>(c) >> 4];
-    out += kHex[static_cast<unsigned char>(c) & 0xF];
-  }
-  return out;
-}
-
-struct SaidaLinhas {
-  SaidaLinhas(tx::EscritorUtf8& s, Formato f) : saida(s), formato(f) {}
-
-  tx::EscritorUtf8& saida;
-  Formato formato;
-  std::vector<odbc::Coluna> colunas;
-  std::size_t escritas = 0;  // rows handed to `saida`
-  // The table's: its rows not yet written, their texts made safe for the
-  // terminal, and the columns' widths once its header is out.
-  std::vector<std::vector<std::string>> bloco;
-  std::vector<std::size_t> larguras;
-  bool cabecalho = false;
-};
-
-void LinhaTabela(SaidaLinhas& s, const std::vector<std::string>& textos, bool tracos) {
-  std::string linha;
-  for (std::size_t i = 0; i < s.colunas.size(); ++i) {
-    if (i > 0) linha += "  ";
-    const std::string& t = tracos ? std::string(s.larguras[i], '-') : textos[i];
-    const std::size_t l = Largura(t);
-    const std::string folga(s.larguras[i] > l ? s.larguras[i] - l : 0, ' ');
-    const bool direita = !tracos && s.colunas[i].tipo == odbc::TipoColuna::Numero;
-    linha += direita ? folga + t : t + folga;
-  }
-  while (!linha.empty() && linha.back() == ' ') linha.pop_back();
-  s.saida.EscreverUtf8(linha + '\n');
-}
-
-void EscreverBloco(SaidaLinhas& s) {
-  std::vector<std::string> nomes;
-  for (const odbc::Coluna& c : s.colunas) nomes.push_back(SemControles(c.nome));
-  if (!s.cabecalho) {
-    for (const std::string& n : nomes) s.larguras.push_back(Largura(n));
-  }
-  for (const auto& l : s.bloco) {
-    for (std::size_t i = 0; i < l.size(); ++i) {
-      s.larguras[i] = std::max(s.larguras[i], Largura(l[i]));
-    }
-  }
-  if (!s.cabecalho) {
-    // Number columns are right-aligned, their names with them.
-    LinhaTabela(s, nomes, false);
-    LinhaTabela(s, {}, true);
-    s.cabecalho = true;
-  }
-  for (const auto& l : s.bloco) LinhaTabela(s, l, false);
-  s.escritas += s.bloco.size();
-  s.bloco.clear();
-}
-
-std::string CampoCsv(std::string_view s) {
-  if (s.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(s);
-  std::string out = "\"";
-  for (const char c : s) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + '"';
-}
-
-std::string TextoJson(std::string_view utf8) {
-  std::size_t posicao = 0;
-  const std::optional<std::u16string> s = tx::DeUtf8(utf8, posicao);
-  return tx::JsonTextoUtf8(s ? *s : std::u16string(u"\uFFFD"));
-}
-
-// A number as JSON writes one: the database's text when JSON reads it so.
-bool NumeroJson(std::string_view s) {
-  std::size_t i = 0;
-  if (i < s.size() && s[i] == '-') ++i;
-  if (i == s.size() || !(s[i] >= '0' && s[i] <= '9')) return false;
-  if (s[i] == '0' && i + 1 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '9') return false;
-  return !SomarDecimais(s, "0").empty() && s.back() != '.' &&
-         s.find(".e") == std::string_view::npos && s.find(".E") == std::string_view::npos;
-}
-
-// The result's columns, known once the database has accepted the query: the
-// CSV header goes out at once.
-void Comecar(SaidaLinhas& s, const std::vector<odbc::Coluna>& colunas) {
-  s.colunas = colunas;
-  if (s.formato != Formato::Csv) return;
-  std::string linha;
-  for (std::size_t i = 0; i < colunas.size(); ++i) {
-    linha += (i > 0 ? "," : "") + CampoCsv(colunas[i].nome);
-  }
-  s.saida.EscreverUtf8(linha + "\r\n");
-}
-
-void Escrever(SaidaLinhas& s, const std::vector<odbc::Valor>& valores) {
-  std::string linha;
-  switch (s.formato) {
-    case Formato::Tabela: {
-      std::vector<std::string> textos;
-      for (const odbc::Valor& v : valores) textos.push_back(SemControles(v.texto));
-      s.bloco.push_back(std::move(textos));
-      if (s.bloco.size() == kBlocoTabela) EscreverBloco(s);
-      return;
-    }
-    case Formato::Json:
-      linha = '{';
-      for (std::size_t i = 0; i < valores.size(); ++i) {
-        linha += (i > 0 ? ", " : "") + TextoJson(s.colunas[i].nome) + ": ";
-        if (valores[i].nulo) {
-          linha += "null";
-        } else if (s.colunas[i].tipo == odbc::TipoColuna::Numero && NumeroJson(valores[i].texto)) {
-          linha += valores[i].texto;
-        } else {
-          linha += TextoJson(valores[i].texto);
-        }
-      }
-      linha += "}\n";
-      break;
-    case Formato::Csv:
-    case Formato::Automatico:
-      for (std::size_t i = 0; i < valores.size(); ++i) {
-        linha += (i > 0 ? "," : "") + CampoCsv(valores[i].texto);
-      }
-      linha += "\r\n";
-      break;
-  }
-  s.saida.EscreverUtf8(linha);
-  ++s.escritas;
-}
-
-// After the last row: the table's last block, or its header alone.
-void Concluir(SaidaLinhas& s) {
-  if (s.formato == Formato::Tabela && (!s.bloco.empty() || !s.cabecalho)) EscreverBloco(s);
-}
-
-// ---------------------------------------------------------------------------
 // The run.
 
 // How a statement runs, and how far it got.
@@ -395,15 +344,25 @@ void Rodar(odbc::Conexao& conexao, std::u16string_view sql, Execucao& e, Comeco&
   }
 }
 
+// A failure that ends the run, rather than one branch's: no connection, an
+// interruption, the timeout, memory.
+bool Encerra(const odbc::ErroOdbc& e) {
+  return interrompido || e.SemConexao() || e.Interrompido() || e.SemMemoria();
+}
+
 // A branch's rows, or the whole query's: how many, and the sums of the
 // three value columns (empty when a value is no number).
 struct Totais {
   std::size_t linhas = 0;
-  std::string soma[3] = {"0", "0", "0"};
+  std::array<std::string, 3> soma = {"0", "0", "0"};
 };
 constexpr const char* kTotalizadas[3] = {"NUMERO_NOTAS", "VALOR_VENDA", "VAL_DEDUCAO"};
 
-Totais Totalizar(odbc::Conexao& conexao, std::u16string_view sql, Execucao& e) {
+std::string ParaUtf8(std::u16string_view s) { return tx::ParaUtf8(s); }
+
+// With `repeticoes`, its rows go there too.
+Totais Totalizar(odbc::Conexao& conexao, std::u16string_view sql, Execucao& e,
+                 Repeticoes* repeticoes) {
   Totais t;
   int indices[3] = {-1, -1, -1};
   Rodar(
@@ -414,6 +373,7 @@ Totais Totalizar(odbc::Conexao& conexao, std::u16string_view sql, Execucao& e) {
             if (IguaisSemCaixa(colunas[i].nome, kTotalizadas[k])) indices[k] = int(i);
           }
         }
+        if (repeticoes != nullptr) repeticoes->ColunasDoRamo(colunas);
       },
       [&](const std::vector<odbc::Valor>& valores) {
         ++t.linhas;
@@ -421,83 +381,21 @@ Totais Totalizar(odbc::Conexao& conexao, std::u16string_view sql, Execucao& e) {
           if (indices[k] < 0 || valores[std::size_t(indices[k])].nulo) continue;
           t.soma[k] = SomarDecimais(t.soma[k], valores[std::size_t(indices[k])].texto);
         }
+        if (repeticoes != nullptr) repeticoes->Linha(valores);
       });
   return t;
 }
 
-std::string ParaUtf8(std::u16string_view s) { return tx::ParaUtf8(s); }
-
-void EscreverTotais(SaidaLinhas& s, std::string nome, std::string origem, const Totais& tot) {
-  Escrever(s, {{false, std::move(nome)},
-               {origem.empty(), std::move(origem)},
-               {false, std::to_string(tot.linhas)},
-               {tot.soma[0].empty(), tot.soma[0]},
-               {tot.soma[1].empty(), tot.soma[1]},
-               {tot.soma[2].empty(), tot.soma[2]}});
-}
-
-// Each branch alone, then the whole query: their totals are written once all
-// have run.
-void PorRamo(odbc::Conexao& conexao, const TConsultaGeralPar& par, std::u16string_view texto,
-             Execucao& e, SaidaLinhas& s, const std::string* pagina) {
-  std::vector<std::pair<Ramo, Totais>> ramos;
-  Totais soma;
-  for (const Ramo r : RamosDaConsulta(par)) {
-    const Totais ramo = Totalizar(conexao, ComporRamo(par, r), e);
-    soma.linhas += ramo.linhas;
-    for (int k = 0; k < 3; ++k) soma.soma[k] = SomarDecimais(soma.soma[k], ramo.soma[k]);
-    ramos.emplace_back(r, ramo);
-  }
-  const Totais consulta = Totalizar(conexao, ConsultaExecutivaGeral(texto), e);
-  if (pagina != nullptr) {
-    auto totais = [](const Totais& t) {
-      return TotaisRamo{t.linhas, t.soma[0], t.soma[1], t.soma[2]};
-    };
-    LinhasPorRamo linhas;
-    for (const auto& [r, ramo] : ramos) linhas.ramos.emplace_back(r, totais(ramo));
-    linhas.soma = totais(soma);
-    linhas.consulta = totais(consulta);
-    Pagina(
-        texto, DiagnosticarParametros(texto), *pagina,
-        [&s](std::u16string_view parte) { s.saida.Escrever(parte); }, &linhas);
-    return;
-  }
-  using odbc::TipoColuna;
-  Comecar(s, {{"branch", TipoColuna::Texto},
-              {"ORIGEM", TipoColuna::Texto},
-              {"rows", TipoColuna::Numero},
-              {"NUMERO_NOTAS", TipoColuna::Numero},
-              {"VALOR_VENDA", TipoColuna::Numero},
-              {"VAL_DEDUCAO", TipoColuna::Numero}});
-  for (const auto& [r, ramo] : ramos) {
-    EscreverTotais(s, ParaUtf8(NomeRamo(r)), ParaUtf8(std::u16string(1, OrigemRamo(r))), ramo);
-  }
-  EscreverTotais(s, "branches' sum", "", soma);
-  EscreverTotais(s, "whole query", "", consulta);
-  Concluir(s);
-  if (consulta.linhas < soma.linhas) {
-    const std::size_t unidas = soma.linhas - consulta.linhas;
-    const std::string nota =
-        "the whole query's totals are smaller than the branches' sum: plain UNION merged " +
-        std::to_string(unidas) +
-        (unidas == 1 ? " row that was equal in every column to another"
-                     : " rows that were equal in every column to others");
-    if (s.formato == Formato::Tabela) {
-      s.saida.EscreverUtf8("\n" + nota + "\n");
-    } else {
-      std::fprintf(stderr, "qvconsulta: %s\n", nota.c_str());
-    }
-  }
-}
-
-// What the driver said, one record a line, a message's own lines indented
-// under it, and the connection string masked where a message quotes it.
-std::string Diagnosticos(const odbc::ErroOdbc& e, std::string_view cadeia) {
+// What the driver said, one record a line after `recuo`, a message's own
+// lines indented under it, and the connection string masked where a message
+// quotes it.
+std::string Diagnosticos(const odbc::ErroOdbc& e, std::string_view cadeia,
+                         std::string_view recuo = "  ") {
   std::string s;
   for (const odbc::Diagnostico& d : e.Diagnosticos()) {
-    s += "  SQLSTATE " + d.estado + ": ";
+    s += std::string(recuo) + "SQLSTATE " + d.estado + ": ";
     for (const char c : MascararMensagem(d.mensagem, cadeia)) {
-      s += c == '\n' ? std::string("\n    ") : std::string(1, c);
+      s += c == '\n' ? std::string("\n  ") + std::string(recuo) : std::string(1, c);
     }
     s += '\n';
   }
@@ -520,11 +418,29 @@ int SemConexao(const odbc::ErroOdbc& e, std::string_view cadeia, bool conectando
   return 3;
 }
 
+// A branch the database refused alone, `k` its place in the query: its
+// letter, routine and what it reports; its SQLSTATE, or with `cadeia` the
+// driver's messages under it; then the fields whose values stand in it,
+// those a finding is about first.
+std::string RamoRecusado(std::size_t k, Ramo r, const odbc::ErroOdbc& e,
+                         const DiagnosticoParametros& d, const std::string* cadeia) {
+  std::string s = "  " + std::to_string(k + 1) + "  " + static_cast<char>(OrigemRamo(r)) + "  " +
+                  ParaUtf8(NomeRamo(r)) + " (" + ParaUtf8(Descritor(r).descricao) + ")";
+  if (cadeia != nullptr) {
+    s += ":\n" + (e.Diagnosticos().empty() ? "       the driver said nothing more\n"
+                                           : Diagnosticos(e, *cadeia, "       "));
+  } else {
+    s += e.Diagnosticos().empty() ? std::string(" is refused")
+                                  : ": SQLSTATE " + e.Diagnosticos().front().estado;
+    s += '\n';
+  }
+  return s + "       " + LinhaCamposNoRamo(CamposNoRamo(d, r)) + "\n";
+}
+
 // Where the database refuses the query: each branch run alone (the driver
-// says no position in the query), and for each it refuses, the fields whose
-// values stand in it by the composition's provenance, those with findings
-// first. Empty when every branch is accepted alone, the union being what
-// the database refuses.
+// says no position in the query), and those it refuses, as RamoRecusado
+// lists them. Empty when every branch is accepted alone, the union being
+// what the database refuses.
 std::string Suspeitos(odbc::Conexao& conexao, const DiagnosticoParametros& d, unsigned long tempo) {
   std::string s;
   std::size_t aceitos = 0;
@@ -536,42 +452,13 @@ std::string Suspeitos(odbc::Conexao& conexao, const DiagnosticoParametros& d, un
       if (tempo != 0) comando.LimitarTempo(tempo);
       comando.Executar(ComporRamo(d.parametros, r));
       ++aceitos;
-      continue;
     } catch (const odbc::ErroOdbc& e) {
       if (e.SemConexao()) {
         s += "  the connection was lost: the branches after these were not run alone\n";
         break;
       }
-      s += "  " + std::to_string(k + 1) + "  " + static_cast<char>(OrigemRamo(r)) + "  " +
-           ParaUtf8(NomeRamo(r)) + " (" + ParaUtf8(Descritor(r).descricao) + ")";
-      s += e.Diagnosticos().empty() ? std::string(" is refused")
-                                    : ": SQLSTATE " + e.Diagnosticos().front().estado;
-      s += '\n';
+      s += RamoRecusado(k, r, e, d, nullptr);
     }
-    // Its fields in the order they first stand in it, those a finding is
-    // about first.
-    std::vector<std::u16string_view> campos;
-    for (const Proveniencia& p : ProvenienciaDoRamo(d.parametros, r)) {
-      if (!p.campo.empty() && std::find(campos.begin(), campos.end(), p.campo) == campos.end()) {
-        campos.push_back(p.campo);
-      }
-    }
-    auto codigos = [&d](std::u16string_view campo) {
-      std::string c;
-      for (const Aviso& a : d.avisos) {
-        if (a.campo == campo && a.codigo != CodigoAviso::MembroDesconhecido) {
-          c += (c.empty() ? " (" : ", ") + ParaUtf8(NomeCodigo(a.codigo));
-        }
-      }
-      return c.empty() ? c : c + ")";
-    };
-    std::stable_partition(campos.begin(), campos.end(),
-                          [&](std::u16string_view c) { return !codigos(c).empty(); });
-    s += campos.empty() ? "       no field's value stands in it\n" : "       fields in it:";
-    for (std::size_t i = 0; i < campos.size(); ++i) {
-      s += (i == 0 ? " " : ", ") + ParaUtf8(campos[i]) + codigos(campos[i]);
-    }
-    if (!campos.empty()) s += '\n';
   }
   if (s.empty()) return {};
   return "The branches the database refuses alone, with the fields whose values stand in them:\n" +
@@ -582,11 +469,32 @@ std::string Suspeitos(odbc::Conexao& conexao, const DiagnosticoParametros& d, un
                     (aceitos == 1 ? " other branch runs" : " other branches run") + " alone\n");
 }
 
-// The database refused or failed: its SQLSTATEs and messages, and for a
-// query it did not accept (`suspeitos`, its connection, given), the branches
-// it refuses alone and what the diagnosis of the text says: first where a
+// What the diagnosis of the text says about a refused query: first where a
 // NUL ends the text and where the mapping stopped, then the findings that
 // predict a refusal, then the rest, each a line as --explain lists them.
+std::string RelatoDoTexto(const DiagnosticoParametros& diagnostico, std::string_view arquivo,
+                          std::optional<std::size_t> nul) {
+  std::string paradas;
+  if (nul) paradas += "  " + LinhaErro(arquivo, std::nullopt, AvisoNul(*nul));
+  if (const std::string nao_lidos = LinhaNaoLidos(diagnostico, arquivo); !nao_lidos.empty()) {
+    paradas += "  " + nao_lidos;
+  }
+  std::vector<const Aviso*> achados;
+  for (const Aviso& a : diagnostico.avisos) achados.push_back(&a);
+  std::stable_sort(achados.begin(), achados.end(), [](const Aviso* a, const Aviso* b) {
+    return PreveRejeicao(a->codigo) && !PreveRejeicao(b->codigo);
+  });
+  std::string s = paradas.empty() && achados.empty()
+                      ? "The parameter text draws no finding.\n"
+                      : "What the parameter text's diagnosis says:\n";
+  s += paradas;
+  for (const Aviso* a : achados) s += "  " + LinhaAchado(*a, arquivo);
+  return s;
+}
+
+// The database refused or failed: its SQLSTATEs and messages, and for a
+// query it did not accept (`suspeitos`, its connection, given), the branches
+// it refuses alone and what the diagnosis of the text says.
 int Refutada(const odbc::ErroOdbc& e, std::string_view cadeia, std::u16string_view texto,
              std::string_view arquivo, std::optional<std::size_t> nul, odbc::Conexao* suspeitos,
              unsigned long tempo) {
@@ -594,20 +502,7 @@ int Refutada(const odbc::ErroOdbc& e, std::string_view cadeia, std::u16string_vi
   if (suspeitos != nullptr) {
     const DiagnosticoParametros diagnostico = DiagnosticarParametros(texto);
     relato += Suspeitos(*suspeitos, diagnostico, tempo);
-    std::string paradas;
-    if (nul) paradas += "  " + LinhaErro(arquivo, std::nullopt, AvisoNul(*nul));
-    if (const std::string nao_lidos = LinhaNaoLidos(diagnostico, arquivo); !nao_lidos.empty()) {
-      paradas += "  " + nao_lidos;
-    }
-    std::vector<const Aviso*> achados;
-    for (const Aviso& a : diagnostico.avisos) achados.push_back(&a);
-    std::stable_sort(achados.begin(), achados.end(), [](const Aviso* a, const Aviso* b) {
-      return PreveRejeicao(a->codigo) && !PreveRejeicao(b->codigo);
-    });
-    relato += paradas.empty() && achados.empty() ? "The parameter text draws no finding.\n"
-                                                 : "What the parameter text's diagnosis says:\n";
-    relato += paradas;
-    for (const Aviso* a : achados) relato += "  " + LinhaAchado(*a, arquivo);
+    relato += RelatoDoTexto(diagnostico, arquivo, nul);
   }
   std::fputs(relato.c_str(), stderr);
   return 1;
@@ -622,28 +517,219 @@ std::string Incompleta(std::size_t linhas, const char* porque) {
   return "qvconsulta: the output is incomplete: " + lidas + " before the " + porque + "\n";
 }
 
+// ---------------------------------------------------------------------------
+// Each branch alone, then the whole query.
+
+// What one statement of --by-branch gave: its totals, or the database's
+// refusal.
+struct ResultadoRamo {
+  Totais totais;
+  std::optional<odbc::ErroOdbc> recusa;
+};
+
+struct PorRamo {
+  std::vector<std::pair<Ramo, ResultadoRamo>> ramos;  // in the query's order
+  ResultadoRamo consulta;
+  Totais soma;  // of the branches the database ran
+  std::size_t recusados = 0;
+  std::optional<Repeticoes> repeticoes;  // with --merged
+};
+
+// A statement of --by-branch: with `repeticoes`, branch `ramo`, whose rows
+// go there unless the database refuses it.
+ResultadoRamo RodarSozinho(odbc::Conexao& conexao, std::u16string_view sql, Execucao& e,
+                           Repeticoes* repeticoes, Ramo ramo) {
+  ResultadoRamo r;
+  if (repeticoes != nullptr) repeticoes->Comecar(ramo);
+  try {
+    r.totais = Totalizar(conexao, sql, e, repeticoes);
+  } catch (const odbc::ErroOdbc& erro) {
+    if (Encerra(erro)) throw;
+    r.recusa = erro;
+    if (repeticoes != nullptr) repeticoes->Desfazer();
+  }
+  return r;
+}
+
+PorRamo RodarPorRamo(odbc::Conexao& conexao, const TConsultaGeralPar& par,
+                     std::u16string_view texto, Execucao& e, bool unidas) {
+  PorRamo p;
+  if (unidas) p.repeticoes.emplace();
+  Repeticoes* repeticoes = p.repeticoes ? &*p.repeticoes : nullptr;
+  for (const Ramo r : RamosDaConsulta(par)) {
+    ResultadoRamo ramo = RodarSozinho(conexao, ComporRamo(par, r), e, repeticoes, r);
+    if (ramo.recusa) {
+      ++p.recusados;
+    } else {
+      p.soma.linhas += ramo.totais.linhas;
+      for (int k = 0; k < 3; ++k) {
+        p.soma.soma[k] = SomarDecimais(p.soma.soma[k], ramo.totais.soma[k]);
+      }
+    }
+    p.ramos.emplace_back(r, std::move(ramo));
+  }
+  p.consulta = RodarSozinho(conexao, ConsultaExecutivaGeral(texto), e, nullptr, Ramo::Pecas);
+  return p;
+}
+
+// What UNION did, when the whole query has fewer rows than its branches:
+// how many rows it merged; empty when it merged none or something was
+// refused.
+std::string NotaDaUniao(const PorRamo& p) {
+  if (p.recusados != 0 || p.consulta.recusa || p.consulta.totais.linhas >= p.soma.linhas) {
+    return {};
+  }
+  const std::size_t unidas = p.soma.linhas - p.consulta.totais.linhas;
+  std::string nota =
+      "the whole query's totals are smaller than the branches' sum: plain UNION merged " +
+      std::to_string(unidas) +
+      (unidas == 1 ? " row that was equal in every column to another"
+                   : " rows that were equal in every column to others");
+  // The tool compares the values as the driver gives them: say so where it
+  // counts otherwise than the database.
+  if (p.repeticoes && p.repeticoes->Unidas() != unidas) {
+    nota += " (compared as the driver gives them, " + std::to_string(p.repeticoes->Unidas()) +
+            " rows repeat)";
+  }
+  return nota;
+}
+
+void EscreverTotais(SaidaLinhas& s, std::string nome, std::string origem, const ResultadoRamo& r) {
+  const Totais& t = r.totais;
+  const bool recusado = r.recusa.has_value();
+  const std::string estado = recusado && !r.recusa->Diagnosticos().empty()
+                                 ? r.recusa->Diagnosticos().front().estado
+                             : recusado ? std::string("?")
+                                        : std::string();
+  s.Escrever({{false, std::move(nome)},
+              {origem.empty(), std::move(origem)},
+              {recusado, recusado ? "" : std::to_string(t.linhas)},
+              {recusado || t.soma[0].empty(), recusado ? "" : t.soma[0]},
+              {recusado || t.soma[1].empty(), recusado ? "" : t.soma[1]},
+              {recusado || t.soma[2].empty(), recusado ? "" : t.soma[2]},
+              {!recusado, estado}});
+}
+
+TotaisRamo ParaPagina(const ResultadoRamo& r, std::string_view cadeia) {
+  TotaisRamo t;
+  t.linhas = r.totais.linhas;
+  t.notas = r.totais.soma[0];
+  t.valor = r.totais.soma[1];
+  t.deducao = r.totais.soma[2];
+  if (r.recusa) {
+    t.recusa = r.recusa->Diagnosticos().empty() ? "?" : r.recusa->Diagnosticos().front().estado;
+    for (const odbc::Diagnostico& d : r.recusa->Diagnosticos()) {
+      t.mensagem += (t.mensagem.empty() ? "" : "\n") + MascararMensagem(d.mensagem, cadeia);
+    }
+  }
+  return t;
+}
+
+// --by-branch's output: the page, the rows UNION merged, or the totals,
+// each branch in its place, refused or not. Returns what standard error
+// says after it: nothing when nothing was refused.
+std::string EscreverPorRamo(const PorRamo& p, std::u16string_view texto, const std::string* pagina,
+                            SaidaLinhas& s, std::string_view cadeia, std::optional<std::size_t> nul,
+                            std::string_view arquivo) {
+  const std::string nota = NotaDaUniao(p);
+  if (pagina != nullptr) {
+    LinhasPorRamo linhas;
+    for (const auto& [r, ramo] : p.ramos) linhas.ramos.emplace_back(r, ParaPagina(ramo, cadeia));
+    linhas.soma = ParaPagina({p.soma, std::nullopt}, cadeia);
+    linhas.consulta = ParaPagina(p.consulta, cadeia);
+    if (p.repeticoes) {
+      linhas.com_unidas = true;
+      for (const odbc::Coluna& c : p.repeticoes->Colunas()) linhas.colunas.push_back(c.nome);
+      for (const auto& [ramos, valores] : p.repeticoes->Repetidas()) {
+        LinhaUnida& l = linhas.unidas.emplace_back();
+        l.ramos = ramos;
+        for (const odbc::Valor& v : valores) {
+          l.valores.push_back(v.nulo ? std::nullopt : std::optional<std::string>(v.texto));
+        }
+      }
+    }
+    Pagina(
+        texto, DiagnosticarParametros(texto), *pagina,
+        [&s](std::u16string_view parte) { s.Saida().Escrever(parte); }, &linhas);
+  } else {
+    using odbc::TipoColuna;
+    if (p.repeticoes) {
+      std::vector<odbc::Coluna> colunas = {{"branches", TipoColuna::Texto}};
+      for (const odbc::Coluna& c : p.repeticoes->Colunas()) colunas.push_back(c);
+      s.Comecar(colunas);
+      for (auto& [ramos, valores] : p.repeticoes->Repetidas()) {
+        valores.insert(valores.begin(), odbc::Valor{false, ramos});
+        s.Escrever(valores);
+      }
+      s.Fechar(true);
+    } else {
+      s.Comecar({{"branch", TipoColuna::Texto},
+                 {"ORIGEM", TipoColuna::Texto},
+                 {"rows", TipoColuna::Numero},
+                 {"NUMERO_NOTAS", TipoColuna::Numero},
+                 {"VALOR_VENDA", TipoColuna::Numero},
+                 {"VAL_DEDUCAO", TipoColuna::Numero},
+                 {"refused", TipoColuna::Texto}});
+      for (const auto& [r, ramo] : p.ramos) {
+        EscreverTotais(s, ParaUtf8(NomeRamo(r)), ParaUtf8(std::u16string(1, OrigemRamo(r))), ramo);
+      }
+      EscreverTotais(s, p.recusados == 0 ? "branches' sum" : "accepted branches' sum", "",
+                     {p.soma, std::nullopt});
+      EscreverTotais(s, "whole query", "", p.consulta);
+      s.Fechar(false);
+    }
+    if (!nota.empty() && s.Forma() == Formato::Tabela) s.Saida().EscreverUtf8("\n" + nota + "\n");
+  }
+  std::string relato;
+  if (!nota.empty() && (pagina != nullptr || s.Forma() != Formato::Tabela)) {
+    relato = "qvconsulta: " + nota + "\n";
+  }
+  if (p.recusados == 0 && !p.consulta.recusa) return relato;
+  const std::size_t n = p.ramos.size();
+  const std::string ramos = std::to_string(p.recusados) + " of the " + std::to_string(n) +
+                            (n == 1 ? " branch" : " branches");
+  relato += "qvconsulta: the database refused " +
+            (p.recusados == 0    ? "the whole query, though it runs every branch alone: what it "
+                                   "refuses is their union"
+             : p.consulta.recusa ? ramos + " alone, and the whole query"
+                                 : ramos + " alone") +
+            "\n";
+  const DiagnosticoParametros diagnostico = DiagnosticarParametros(texto);
+  const std::string c(cadeia);
+  for (std::size_t k = 0; k < n; ++k) {
+    const auto& [r, ramo] = p.ramos[k];
+    if (ramo.recusa) relato += RamoRecusado(k, r, *ramo.recusa, diagnostico, &c);
+  }
+  if (p.consulta.recusa) {
+    relato += "  the whole query:\n" + (p.consulta.recusa->Diagnosticos().empty()
+                                            ? std::string("       the driver said nothing more\n")
+                                            : Diagnosticos(*p.consulta.recusa, cadeia, "       "));
+  }
+  return relato + RelatoDoTexto(diagnostico, arquivo, nul);
+}
+
 }  // namespace
 
 int ExecutarNoBanco(int argc, char** argv) {
   OpcoesRun op;
   opterr = 0;
-  for (int c; (c = getopt_long(argc, argv, ":c:f:bt:h", kOpcoes, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv, ":c:f:o:bt:h", kOpcoes, nullptr)) != -1;) {
     switch (c) {
       case 'c': op.conexao = optarg; break;
-      case 'f':
-        if (std::string_view(optarg) == "table") {
-          op.formato = Formato::Tabela;
-        } else if (std::string_view(optarg) == "csv") {
-          op.formato = Formato::Csv;
-        } else if (std::string_view(optarg) == "json") {
-          op.formato = Formato::Json;
-        } else {
-          return Falha("run: --format takes table, csv or json, not '" + std::string(optarg) +
+      case 'f': {
+        const std::optional<Formato> f = LerFormato(optarg);
+        if (!f) {
+          return Falha("run: --format takes " + ListaFormatos() + ", not '" + std::string(optarg) +
                        "' (see run --help)");
         }
+        op.formato = *f;
         break;
+      }
+      case 'o': op.saida = optarg; break;
       case 'b': op.por_ramo = true; break;
+      case 'M': op.unidas = true; break;
       case 'H': op.html = true; break;
+      case 'P': op.paginar = true; break;
       case 't': {
         const std::optional<unsigned long> n = LerSegundos(optarg);
         if (!n) {
@@ -672,9 +758,14 @@ int ExecutarNoBanco(int argc, char** argv) {
   }
   if (argc - optind > 1) return Falha("run: more than one input file (see run --help)");
   if (op.html && !op.por_ramo) return Falha("run: --html goes with --by-branch (see run --help)");
+  if (op.unidas && !op.por_ramo) {
+    return Falha("run: --merged goes with --by-branch (see run --help)");
+  }
   if (op.html && op.formato != Formato::Automatico) {
     return Falha("run: --html and --format exclude each other (see run --help)");
   }
+  if (op.saida && op.saida->empty())
+    return Falha("run: --output needs a file name (see run --help)");
   if (optind < argc) op.arquivo = argv[optind];
 
   // The connection string: from the argument, a file, or the environment.
@@ -703,9 +794,15 @@ int ExecutarNoBanco(int argc, char** argv) {
   const std::u16string texto = std::move(lido->texto);
   const std::optional<std::size_t> nul = lido->nul;
   lido.reset();
+  // The output before the connection, as psql opens it: a file that cannot
+  // be made stops the run before anything reaches the database.
+  if (op.saida) {
+    if (const int estado = SaidaEmArquivo(*op.saida); estado != 0) return estado;
+  }
   const TConsultaGeralPar par = TConsultaGeralPar::FromJson(texto);
+  const bool terminal = EhTerminal(stdout);
   const Formato formato = op.formato != Formato::Automatico ? op.formato
-                          : EhTerminal(stdout)              ? Formato::Tabela
+                          : terminal                        ? Formato::Tabela
                                                             : Formato::Csv;
   // What the text did wrong, before the database says what it makes of it.
   if (nul) std::fprintf(stderr, "qvconsulta: %s\n", AvisoNul(*nul).c_str());
@@ -728,67 +825,94 @@ int ExecutarNoBanco(int argc, char** argv) {
   } catch (const odbc::ErroOdbc& e) {
     return SemConexao(e, cadeia, true);
   }
-  detalhe::EscritorUtf8 saida(EscreverSaida);
+  Paginador paginador(op.paginar && terminal);
+  detalhe::EscritorUtf8 saida([&paginador](std::string_view bytes) {
+    paginador.Abrir();
+    EscreverSaida(bytes);
+  });
   SaidaLinhas linhas(saida, formato);
   Execucao execucao;
   execucao.tempo = op.tempo;
-  execucao.linhas_no_terminal = !op.por_ramo && EhTerminal(stdout);
-  try {
-    if (op.por_ramo) {
-      PorRamo(*conexao, par, texto, execucao, linhas, op.html ? &op.arquivo : nullptr);
-    } else {
-      Rodar(
-          *conexao, ConsultaExecutivaGeral(texto), execucao,
-          [&](const std::vector<odbc::Coluna>& colunas) { Comecar(linhas, colunas); },
-          [&](const std::vector<odbc::Valor>& valores) { Escrever(linhas, valores); });
-      Concluir(linhas);
+  execucao.linhas_no_terminal = !op.por_ramo && terminal;
+  // The pager's end: its own failure, or quiet when the user quit it before
+  // the end (the writes then fail with EPIPE), as psql and git do.
+  auto fim_do_paginador = [&paginador](int estado) {
+    const int p = paginador.Esperar();
+    if (p > 0) {
+      std::fprintf(stderr, "qvconsulta: the pager '%s' ended with status %d\n",
+                   paginador.Comando().c_str(), p);
+      return estado == 0 ? 2 : estado;
     }
-  } catch (const odbc::Recusa& e) {
-    return Falha(e.what());
-  } catch (const odbc::ErroOdbc& e) {
-    // Rows written as they came: those read before the statement stopped go
-    // out whole, and the report says how many there are.
-    const bool parcial = !op.por_ramo && execucao.aceita;
-    std::optional<FalhaEscrita> escrita;
-    if (parcial) {
-      try {
-        Concluir(linhas);
-        FecharSaida(saida);
-      } catch (const FalhaEscrita& f) {
-        escrita = f;
-      }
-    }
-    int estado = 1;
-    const char* porque = "failure";
-    if (interrompido) {
-      std::fputs("qvconsulta: interrupted: the statement was cancelled\n", stderr);
-      estado = 130;
-      porque = "interruption";
-    } else if (e.SemConexao()) {
-      estado = SemConexao(e, cadeia, false);
-      porque = "lost connection";
-    } else if (e.Interrompido() && op.tempo != 0) {
-      std::fputs(Relato("the query ran longer than its " + std::to_string(op.tempo) +
-                            " s (--timeout) and was stopped",
-                        e, cadeia)
-                     .c_str(),
-                 stderr);
-      porque = "timeout";
-    } else if (e.SemMemoria()) {
-      std::fputs(Relato("out of memory: the ODBC driver could not allocate", e, cadeia).c_str(),
-                 stderr);
-      estado = 2;
-    } else {
-      // Only a statement the database did not accept says something of the text.
-      estado = Refutada(e, cadeia, texto, op.arquivo, nul, execucao.aceita ? nullptr : &*conexao,
-                        op.tempo);
-    }
-    if (escrita) throw *escrita;
-    if (parcial) std::fputs(Incompleta(linhas.escritas, porque).c_str(), stderr);
     return estado;
+  };
+  try {
+    std::string relato;
+    int estado = 0;
+    try {
+      if (op.por_ramo) {
+        const PorRamo p = RodarPorRamo(*conexao, par, texto, execucao, op.unidas);
+        relato = EscreverPorRamo(p, texto, op.html ? &op.arquivo : nullptr, linhas, cadeia, nul,
+                                 op.arquivo);
+        if (p.recusados != 0 || p.consulta.recusa) estado = 1;
+      } else {
+        Rodar(
+            *conexao, ConsultaExecutivaGeral(texto), execucao,
+            [&](const std::vector<odbc::Coluna>& colunas) { linhas.Comecar(colunas); },
+            [&](const std::vector<odbc::Valor>& valores) { linhas.Escrever(valores); });
+        linhas.Fechar(true);
+      }
+    } catch (const odbc::Recusa& e) {
+      return Falha(e.what());
+    } catch (const odbc::ErroOdbc& e) {
+      // Rows written as they came: those read before the statement stopped go
+      // out whole, and the report says how many there are.
+      const bool parcial = !op.por_ramo && execucao.aceita;
+      std::optional<FalhaEscrita> escrita;
+      if (parcial) {
+        try {
+          linhas.Fechar(false);
+          FecharSaida(saida);
+        } catch (const FalhaEscrita& f) {
+          escrita = f;
+        }
+      }
+      estado = 1;
+      const char* porque = "failure";
+      if (interrompido) {
+        std::fputs("qvconsulta: interrupted: the statement was cancelled\n", stderr);
+        estado = 130;
+        porque = "interruption";
+      } else if (e.SemConexao()) {
+        estado = SemConexao(e, cadeia, false);
+        porque = "lost connection";
+      } else if (e.Interrompido() && op.tempo != 0) {
+        std::fputs(Relato("the query ran longer than its " + std::to_string(op.tempo) +
+                              " s (--timeout) and was stopped",
+                          e, cadeia)
+                       .c_str(),
+                   stderr);
+        porque = "timeout";
+      } else if (e.SemMemoria()) {
+        std::fputs(Relato("out of memory: the ODBC driver could not allocate", e, cadeia).c_str(),
+                   stderr);
+        estado = 2;
+      } else {
+        // Only a statement the database did not accept says something of the text.
+        estado = Refutada(e, cadeia, texto, op.arquivo, nul, execucao.aceita ? nullptr : &*conexao,
+                          op.tempo);
+      }
+      if (escrita) throw *escrita;
+      if (parcial) std::fputs(Incompleta(linhas.Escritas(), porque).c_str(), stderr);
+      return fim_do_paginador(estado);
+    }
+    FecharSaida(saida);
+    estado = fim_do_paginador(estado);
+    std::fputs(relato.c_str(), stderr);
+    return estado;
+  } catch (const FalhaEscrita& f) {
+    if (paginador.Aberto() && f.erro == EPIPE) return fim_do_paginador(0);
+    throw;
   }
-  FecharSaida(saida);
-  return 0;
 }
 
 }  // namespace qvconsulta::ferramenta

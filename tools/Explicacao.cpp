@@ -43,7 +43,7 @@ std::string Contagem(std::size_t n, std::string_view um, std::string_view varios
   return Num(n) + " " + std::string(n == 1 ? um : varios);
 }
 
-std::string Trecho(std::u16string_view s) { return ParaUtf8(detalhe::Trecho(s)); }
+std::string Excerto(std::u16string_view s) { return ParaUtf8(detalhe::Excerto(s)); }
 
 // A name in quotes, cut short when long.
 std::string Citado(std::u16string_view s) { return ParaUtf8(detalhe::Citar(s)); }
@@ -53,7 +53,7 @@ std::string Resto(std::u16string_view s) {
   const std::size_t quebra = s.find(u'\n');
   std::u16string_view linha = s.substr(0, quebra);
   while (!linha.empty() && linha.back() <= u' ') linha.remove_suffix(1);
-  std::string out = Trecho(linha);
+  std::string out = Excerto(linha);
   const bool mais = quebra != std::u16string_view::npos &&
                     std::any_of(s.begin() + static_cast<std::ptrdiff_t>(quebra), s.end(),
                                 [](char16_t c) { return c > u' '; });
@@ -166,7 +166,7 @@ std::string Explicar(const DiagnosticoParametros& d, std::string_view arquivo) {
     const bool lido = c.estado == EstadoCampo::Mapeado;
     if (c.tipo != TipoMembro::Ausente && (!lido || ParaUtf8(c.texto) != v)) {
       out += lido ? "  (text: " : "  (text has: ";
-      out += Trecho(c.texto);
+      out += Excerto(c.texto);
       out += ')';
     }
     while (out.back() == ' ') out.pop_back();
@@ -369,6 +369,53 @@ std::string CamposNaoLidos(const DiagnosticoParametros& d) {
     lista += " and " + Contagem(outros, "more field", "more fields");
   }
   return parada + ": " + lista + (nao_lidos == 1 ? " was" : " were") + " never read";
+}
+
+std::string NomeCurtoRamo(Ramo r) {
+  const DescritorRamo& d = Descritor(r);
+  return std::string(1, static_cast<char>(d.origem)) +
+         (d.campo.empty() ? std::string() : "+" + ParaUtf8(d.campo));
+}
+
+std::optional<Ramo> LerRamo(std::string_view nome) {
+  for (const DescritorRamo& d : kRamos) {
+    if (nome == ParaUtf8(d.rotina) || nome == NomeCurtoRamo(d.ramo)) return d.ramo;
+  }
+  return std::nullopt;
+}
+
+std::vector<CampoNoRamo> CamposNoRamo(const DiagnosticoParametros& d, Ramo ramo) {
+  std::vector<CampoNoRamo> campos;
+  for (const Proveniencia& p : ProvenienciaDoRamo(d.parametros, ramo)) {
+    if (p.campo.empty() || std::any_of(campos.begin(), campos.end(),
+                                       [&](const CampoNoRamo& c) { return c.campo == p.campo; })) {
+      continue;
+    }
+    CampoNoRamo& c = campos.emplace_back();
+    c.campo = p.campo;
+    // A member in another letter case is about the member, not the value.
+    for (const Aviso& a : d.avisos) {
+      if (a.campo == p.campo && a.codigo != CodigoAviso::MembroDesconhecido) {
+        c.codigos.push_back(a.codigo);
+      }
+    }
+  }
+  std::stable_partition(campos.begin(), campos.end(),
+                        [](const CampoNoRamo& c) { return !c.codigos.empty(); });
+  return campos;
+}
+
+std::string LinhaCamposNoRamo(const std::vector<CampoNoRamo>& campos) {
+  if (campos.empty()) return "no field's value stands in it";
+  std::string s = "fields in it:";
+  for (std::size_t i = 0; i < campos.size(); ++i) {
+    s += (i == 0 ? " " : ", ") + ParaUtf8(campos[i].campo);
+    for (std::size_t k = 0; k < campos[i].codigos.size(); ++k) {
+      s += (k == 0 ? " (" : ", ") + ParaUtf8(NomeCodigo(campos[i].codigos[k]));
+    }
+    if (!campos[i].codigos.empty()) s += ')';
+  }
+  return s;
 }
 
 }  // namespace qvconsulta::ferramenta

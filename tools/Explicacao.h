@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "qvconsulta/Diagnostico.h"
 
@@ -55,6 +56,33 @@ std::string LinhaNaoLidos(const DiagnosticoParametros& diagnostico, std::string_
 // or the text's start when the text is no object. Only when it stopped.
 std::u16string MensagemParada(const DiagnosticoParametros& diagnostico);
 std::optional<PosicaoTexto> PosicaoParada(const DiagnosticoParametros& diagnostico);
+
+// A branch's short name: its ORIGEM letter, with "+" and the field that
+// adds it for a branch a flag adds ("P", "V+VendaDireta"). Each names one
+// branch.
+std::string NomeCurtoRamo(Ramo ramo);
+
+// The branch `nome` names: its routine ("MontarRamoPecas") or its short
+// name; nothing for another text.
+std::optional<Ramo> LerRamo(std::string_view nome);
+
+// A field whose value stands in a branch, and the codes of the findings
+// about that value.
+struct CampoNoRamo {
+  std::u16string_view campo;
+  std::vector<CodigoAviso> codigos;
+};
+
+// The fields whose values stand in branch `ramo` of the query for the
+// diagnosis' record, by the composition's provenance (the branch composed
+// whether or not the query holds it), in the order they first stand there,
+// those a finding is about first: where to look when the database refuses
+// that branch.
+std::vector<CampoNoRamo> CamposNoRamo(const DiagnosticoParametros& diagnostico, Ramo ramo);
+
+// The same on one line: "fields in it: DeducoesVeiculos
+// (DeducoesVeiculosVazia), Periodo", or "no field's value stands in it".
+std::string LinhaCamposNoRamo(const std::vector<CampoNoRamo>& campos);
 
 // How many errors (the mapping's stop), warnings and notes the diagnosis holds.
 struct Contagens {

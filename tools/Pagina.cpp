@@ -4,6 +4,7 @@
 #include "Pagina.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -487,19 +488,24 @@ class Montagem {
       titulo += (k == 0 ? u" \u00B7 reads " : u", ") + std::u16string(lidos[k]);
     }
     const TotaisRamo* t = Totais(r);
-    if (t != nullptr) {
+    const bool recusado = t != nullptr && !t->recusa.empty();
+    if (recusado) {
+      titulo += u" \u00B7 refused alone: SQLSTATE " + DeUtf8(t->recusa);
+    } else if (t != nullptr) {
       titulo += u" \u00B7 " + Plural(t->linhas, u"row", u"rows") + u", VALOR_VENDA " +
                 Numero(t->valor) + u", VAL_DEDUCAO " + Numero(t->deducao);
     }
     o_ += u"<span class=\"ramo\" id=\"" + IdRamo(r) + u"\" data-branch=\"" +
           std::u16string(d.rotina) + u"\"";
     Atributo(u"data-title", titulo);
-    if (t != nullptr) {
+    if (recusado) {
+      Atributo(u"data-refused", DeUtf8(t->recusa));
+    } else if (t != nullptr) {
       o_ += u" data-rows=\"" + Decimal(t->linhas) + u"\"";
       Atributo(u"data-valor-venda", Numero(t->valor));
     }
     o_ += u'>';
-    if (t != nullptr) Barra(*t);
+    if (t != nullptr && !recusado) Barra(*t);
   }
 
   // What a branch's rows came to alone, when the page has them.
@@ -514,6 +520,18 @@ class Montagem {
   static std::u16string Numero(const std::string& s) {
     if (s.empty()) return u"(no number)";
     return std::u16string(s.begin(), s.end());
+  }
+
+  // A database's text (UTF-8), a byte that is no UTF-8 becoming U+FFFD.
+  static std::u16string DeUtf8(std::string_view s) {
+    std::u16string out;
+    for (;;) {
+      std::size_t posicao = 0;
+      if (const std::optional<std::u16string> t = detalhe::DeUtf8(s, posicao)) return out + *t;
+      const std::optional<std::u16string> antes = detalhe::DeUtf8(s.substr(0, posicao), posicao);
+      out += antes.value_or(u"") + u"\uFFFD";
+      s.remove_prefix(std::min(posicao + 1, s.size()));
+    }
   }
 
   // A branch's share of the branches' VALOR_VENDA, from 0 to 1, and none
@@ -535,7 +553,7 @@ class Montagem {
     const std::optional<double> parte = Parte(t);
     if (!parte) return;
     constexpr int kLargura = 120;
-    const auto cheio = static_cast<int>(*parte * kLargura + 0.5);
+    const long cheio = std::lround(*parte * kLargura);
     o_ += u"<svg class=\"barra\" aria-hidden=\"true\" width=\"" + Decimal(kLargura) +
           u"\" height=\"10\" viewBox=\"0 0 " + Decimal(kLargura) +
           u" 10\"><rect class=\"fundo\" width=\"" + Decimal(kLargura) +
@@ -543,16 +561,35 @@ class Montagem {
           u"\" height=\"10\"/></svg>";
   }
 
-  void LinhaTotais(std::u16string_view nome, std::u16string_view ligacao, const TotaisRamo& t) {
-    o_ += u"<tr><td>";
-    if (ligacao.empty()) {
-      o_ += nome;
+  // A row of the table of rows; a refused one says why where its totals
+  // would be, and, a branch's, which fields stand in it.
+  void LinhaTotais(std::u16string_view nome, std::optional<Ramo> ramo, const TotaisRamo& t) {
+    o_ += t.recusa.empty() ? u"<tr><td>" : u"<tr class=\"recusado\"><td>";
+    if (ramo) {
+      o_ += u"<a href=\"#" + IdRamo(*ramo) + u"\">" + std::u16string(nome) + u"</a>";
     } else {
-      o_ += u"<a href=\"#" + std::u16string(ligacao) + u"\">" + std::u16string(nome) + u"</a>";
+      o_ += nome;
     }
-    o_ += u"</td><td class=\"num\">" + Decimal(t.linhas) + u"</td><td class=\"num\">" +
-          Numero(t.notas) + u"</td><td class=\"num\">" + Numero(t.valor) +
-          u"</td><td class=\"num\">" + Numero(t.deducao) + u"</td></tr>\n";
+    if (t.recusa.empty()) {
+      o_ += u"</td><td class=\"num\">" + Decimal(t.linhas) + u"</td><td class=\"num\">" +
+            Numero(t.notas) + u"</td><td class=\"num\">" + Numero(t.valor) +
+            u"</td><td class=\"num\">" + Numero(t.deducao) + u"</td></tr>\n";
+      return;
+    }
+    o_ += u"</td><td colspan=\"4\"><strong>refused: SQLSTATE ";
+    Texto(DeUtf8(t.recusa));
+    o_ += u"</strong>";
+    if (!t.mensagem.empty()) {
+      o_ += u"<pre class=\"mensagem\">";
+      Texto(DeUtf8(t.mensagem));
+      o_ += u"</pre>";
+    }
+    if (ramo) {
+      o_ += u"<p>";
+      Texto(DeUtf8(LinhaCamposNoRamo(CamposNoRamo(d_, *ramo))));
+      o_ += u"</p>";
+    }
+    o_ += u"</td></tr>\n";
   }
 
   // The rows the database gave for each branch alone and for the whole query.
@@ -563,18 +600,59 @@ class Montagem {
         u"VALOR_VENDA and VAL_DEDUCAO.</p>\n<div class=\"rolar\"><table>\n<thead><tr>"
         u"<th>branch</th><th>rows</th><th>NUMERO_NOTAS</th><th>VALOR_VENDA</th>"
         u"<th>VAL_DEDUCAO</th></tr></thead>\n<tbody>\n";
-    for (const auto& [r, t] : execucao_->ramos) LinhaTotais(NomeRamo(r), IdRamo(r), t);
-    LinhaTotais(u"branches' sum", {}, execucao_->soma);
-    LinhaTotais(u"whole query", {}, execucao_->consulta);
+    bool recusas = !execucao_->consulta.recusa.empty();
+    for (const auto& [r, t] : execucao_->ramos) {
+      LinhaTotais(NomeRamo(r), r, t);
+      recusas = recusas || !t.recusa.empty();
+    }
+    LinhaTotais(recusas ? u"accepted branches' sum" : u"branches' sum", std::nullopt,
+                execucao_->soma);
+    LinhaTotais(u"whole query", std::nullopt, execucao_->consulta);
     o_ += u"</tbody>\n</table></div>\n";
-    if (execucao_->consulta.linhas < execucao_->soma.linhas) {
+    if (!recusas && execucao_->consulta.linhas < execucao_->soma.linhas) {
       const std::size_t unidas = execucao_->soma.linhas - execucao_->consulta.linhas;
       o_ += u"<p>The whole query's totals are smaller than the branches' sum: plain UNION merged " +
             Plural(unidas, u"row that was equal in every column to another",
                    u"rows that were equal in every column to others") +
             u".</p>\n";
     }
+    if (execucao_->com_unidas) Unidas();
     o_ += u"</section>\n";
+  }
+
+  // The rows UNION merged (--merged), each with the branches that give it.
+  void Unidas() {
+    o_ += u"<h3 id=\"unidas\">Rows UNION merged</h3>\n";
+    if (execucao_->unidas.empty()) {
+      o_ += u"<p>No row comes from more than one branch, or twice from one.</p>\n";
+      return;
+    }
+    o_ +=
+        u"<p class=\"dica\">Each row that more than one branch gives, or one branch more than "
+        u"once: the whole query holds it once.</p>\n<div class=\"rolar\"><table>\n<thead><tr>"
+        u"<th>branches</th>";
+    for (const std::string& c : execucao_->colunas) {
+      o_ += u"<th>";
+      Texto(DeUtf8(c));
+      o_ += u"</th>";
+    }
+    o_ += u"</tr></thead>\n<tbody>\n";
+    for (const LinhaUnida& l : execucao_->unidas) {
+      o_ += u"<tr><td>";
+      Texto(DeUtf8(l.ramos));
+      o_ += u"</td>";
+      for (const std::optional<std::string>& v : l.valores) {
+        if (v) {
+          o_ += u"<td>";
+          Texto(DeUtf8(*v));
+        } else {
+          o_ += u"<td class=\"nulo\">null";
+        }
+        o_ += u"</td>";
+      }
+      o_ += u"</tr>\n";
+    }
+    o_ += u"</tbody>\n</table></div>\n";
   }
 
   void Consulta() {

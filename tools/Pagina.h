@@ -4,6 +4,7 @@
 #define QVCONSULTA_TOOLS_PAGINA_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,13 +43,27 @@ namespace qvconsulta::ferramenta {
 // its share of the branches' VALOR_VENDA (an inline SVG that holds no text,
 // so that #sql's text stays the layout's), in the table of branches, and
 // beside the whole query's in a section of their own.
+//
+// A branch the database refused alone shows the refusal instead, with the
+// fields whose values stand in it (CamposNoRamo); with --merged, the rows
+// UNION merged stand in the section of rows.
 struct TotaisRamo {
   std::size_t linhas = 0;
   std::string notas, valor, deducao;  // NUMERO_NOTAS, VALOR_VENDA, VAL_DEDUCAO; empty: not numbers
+  // The SQLSTATE the database refused it with, and its messages (one a
+  // line); empty when it ran.
+  std::string recusa, mensagem;
+};
+struct LinhaUnida {
+  std::string ramos;                                // "MontarRamoServicos, MontarRamoRevisaoHonda"
+  std::vector<std::optional<std::string>> valores;  // none: null
 };
 struct LinhasPorRamo {
   std::vector<std::pair<Ramo, TotaisRamo>> ramos;  // in the query's order
-  TotaisRamo soma, consulta;                       // the branches' sum, and the whole query's
+  TotaisRamo soma, consulta;  // the sum of the branches that ran, and the whole query's
+  bool com_unidas = false;    // --merged: the query's columns and the rows UNION merged
+  std::vector<std::string> colunas;
+  std::vector<LinhaUnida> unidas;
 };
 void Pagina(std::u16string_view texto, const DiagnosticoParametros& diagnostico,
             std::string_view arquivo, const DestinoFormatacao& destino,

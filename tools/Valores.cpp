@@ -333,4 +333,15 @@ std::string SomarDecimais(std::string_view a, std::string_view b) {
   return EscreverDecimal(r);
 }
 
+std::string DecimalCanonico(std::string_view s) {
+  std::optional<Decimal> d = LerDecimal(s);
+  if (!d) return {};
+  while (d->escala > 0 && !d->digitos.empty() && d->digitos.back() == '0') {
+    d->digitos.pop_back();
+    --d->escala;
+  }
+  if (d->digitos.empty()) d->escala = 0;
+  return EscreverDecimal(*d);
+}
+
 }  // namespace qvconsulta::ferramenta

@@ -56,6 +56,11 @@ std::string EscreverData(std::string_view texto);
 // ("-12", "1234.50", "1.5E+3"); empty when either is not such a number.
 std::string SomarDecimais(std::string_view a, std::string_view b);
 
+// A decimal number as a database writes it in one form for every way of
+// writing its value: "184.00", "184", "+1.84E2" and "184.0" all give "184",
+// "-0.0" gives "0"; empty when it is no such number.
+std::string DecimalCanonico(std::string_view s);
+
 }  // namespace qvconsulta::ferramenta
 
 #endif  // QVCONSULTA_TOOLS_VALORES_H_

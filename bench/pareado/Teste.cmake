@@ -9,8 +9,14 @@ execute_process(COMMAND ${CMAKE_COMMAND} -DRAIZ=${RAIZ} -DREV=${REV} -DSAIDA=${S
     -DOTIMIZACAO=-O2 -DJOBS=${JOBS} "-DOPCOES_NOVO=${OPCOES_NOVO}" "-DCADEIA=${CADEIA}"
     -P ${CMAKE_CURRENT_LIST_DIR}/Construir.cmake
   RESULT_VARIABLE _estado OUTPUT_VARIABLE _saida ERROR_VARIABLE _saida)
+# What to do when it fails, said with the failure: the base is a revision of
+# this repository, whose internal headers the driver's adapter builds against.
+set(_base "bench/pareado/BASE names ${REV}, the revision these tests compare the library with")
 if(NOT _estado EQUAL 0)
-  message(FATAL_ERROR "${_saida}")
+  message(FATAL_ERROR "${_saida}\nThe paired driver does not build. If it is the base's build "
+    "that fails, its adapter (bench/pareado/Adaptador.cpp) no longer builds against the internal "
+    "headers of one of the two revisions: make it build against both, or move the base to a "
+    "revision past the change (${_base}).")
 endif()
 string(REGEX MATCH "QVCONSULTA_PAREADO_PROGRAMA=([^\n]*)" _ "${_saida}")
 set(_programa ${CMAKE_MATCH_1})
@@ -20,7 +26,9 @@ execute_process(COMMAND ${_programa} --diferencial --sem-diagnostico --mutacoes 
     ${RAIZ}/fuzz/corpus ${RAIZ}/tests/jsontestsuite ${RAIZ}/tests/golden
   RESULT_VARIABLE _estado)
 if(NOT _estado EQUAL 0)
-  message(FATAL_ERROR "the two builds differ (status ${_estado})")
+  message(FATAL_ERROR "the two builds read or compose texts differently (status ${_estado}; the "
+    "driver's output above names them). If the change means to, move the base past it (${_base}); "
+    "if not, the change broke what it was not to change.")
 endif()
 set(_casos sem_flags mensal)
 string(JOIN "," _lista ${_casos})

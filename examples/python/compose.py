@@ -10,6 +10,7 @@ standard error. The package finds the C API library by itself once it is
 installed (the Debian package), or where QVCONSULTA_LIB says.
 """
 import sys
+from typing import List
 
 try:
     import qvconsulta
@@ -18,7 +19,7 @@ except ImportError:
              "(pip install ./python) or run with PYTHONPATH=python")
 
 
-def main(argv):
+def main(argv: List[str]) -> int:
     if len(argv) > 2:
         sys.stderr.write(__doc__)
         return 2
@@ -43,9 +44,9 @@ def main(argv):
     except OSError as e:
         print(f"compose.py: cannot write the query: {e.strerror or e}", file=sys.stderr)
         return 1
-    for aviso in diagnostico["warnings"]:
-        if aviso["severity"] == "warning":
-            print(f"warning: {aviso['message']}", file=sys.stderr)
+    for aviso in diagnostico.warnings:
+        if aviso.severity == "warning":
+            print(f"warning: {aviso.message}", file=sys.stderr)
     return 0
 
 

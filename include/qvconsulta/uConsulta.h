@@ -161,9 +161,9 @@ void ComporConsulta(const TConsultaGeralPar& par, DestinoTexto& destino);
 #define QVCONSULTA_DESTINO_AJUSTAVEL 1
 
 /// Where a composition writes its text in one pass, for callers whose storage
-/// can be told the text's length afterwards (the module boundary's strings):
-/// in about three quarters of the time a DestinoTexto, told it first, takes.
-/// Reservar is called once or twice: with a capacity of the composition's
+/// can be told the text's length afterwards (the module boundary's strings),
+/// where a DestinoTexto, told the length first, takes a counting pass and a
+/// writing one. Reservar is called once or twice: with a capacity of the composition's
 /// choosing (some tens of thousands of code units) when the record's texts
 /// are short, and with the text's exact length when they are long or the
 /// text turned out longer than that capacity (what was written before is

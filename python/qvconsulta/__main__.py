@@ -4,12 +4,15 @@ qvconsulta package.
 Prints the query on standard output and, on standard error, what `qvconsulta`
 says beside it (where a NUL ends the text the library reads, where the
 mapping stopped or that the text holds no object), then the diagnosis'
-warnings and notes, if any. Exit status 0; 2 when the input cannot be read or
-is not UTF-8, or on a usage error; 1 when the library cannot be loaded or
-fails.
+warnings and notes, if any. --version prints the package's version and the
+library it loads. Exit status 0; 2 when the input cannot be read or is not
+UTF-8, or on a usage error; 1 when the library cannot be loaded or fails.
 """
+from __future__ import annotations
+
 import argparse
 import sys
+from typing import List, Optional, Sequence
 
 import qvconsulta
 
@@ -24,7 +27,7 @@ _RAIZES = {
 }
 
 
-def linhas_do_mapeamento(texto, diagnostico):
+def linhas_do_mapeamento(texto: str, diagnostico: qvconsulta.Diagnosis) -> List[str]:
     """The lines qvconsulta writes beside the query of `texto` (a str), whose
     diagnosis is `diagnostico`: where a NUL ends the text the library reads,
     then where the mapping stopped or that the text holds no object."""
@@ -33,18 +36,18 @@ def linhas_do_mapeamento(texto, diagnostico):
     if nul >= 0:
         byte = len(texto[:nul].encode("utf-8", "surrogatepass"))
         linhas.append(f"the text ends at a NUL at byte {byte}: what follows is not read")
-    parada = diagnostico["stop"]
-    if diagnostico["root"] != "object":
-        linhas.append(f"the text is {_RAIZES[diagnostico['root']]}: every field keeps its default")
-    elif parada is not None:
-        campos = len(diagnostico["fields"])
-        posicao = parada["position"]
-        linhas.append(f"the mapping stopped at field {posicao} of {campos}, {parada['field']}: "
+    parada = diagnostico.stop
+    if diagnostico.root != "object":
+        linhas.append(f"the text is {_RAIZES[diagnostico.root]}: every field keeps its default")
+    elif parada is not None and parada.position is not None:
+        campos = len(diagnostico.fields)
+        posicao = parada.position
+        linhas.append(f"the mapping stopped at field {posicao} of {campos}, {parada.field}: "
                       f"it and the {campos - posicao} fields after it keep their defaults")
     return linhas
 
 
-def main(argv=None):
+def main(argv: Optional[Sequence[str]] = None) -> int:
     parser = argparse.ArgumentParser(
         prog="qvconsulta-compose",
         description="Composes the executive general query of a JSON parameter file (UTF-8).")
@@ -53,12 +56,28 @@ def main(argv=None):
     parser.add_argument("--library", metavar="PATH",
                         help="the C API library to load (default: QVCONSULTA_LIB, then the "
                              "installed one)")
+    parser.add_argument("-V", "--version", action="store_true",
+                        help="print the package's version and the library it loads, and exit")
     args = parser.parse_args(argv)
-    nome = args.file
+    nome: str = args.file
 
-    def falha(mensagem, estado):
+    def falha(mensagem: str, estado: int) -> int:
         print(f"{parser.prog}: {mensagem}", file=sys.stderr)
         return estado
+
+    if args.version:
+        saida, erro = f"{parser.prog} {qvconsulta.__version__}\n", None
+        try:
+            caminho = qvconsulta.load(args.library)
+            saida += f"library: QvConsulta {qvconsulta.library_version()}, {caminho}\n"
+        except qvconsulta.Error as e:
+            erro = str(e)
+        try:
+            sys.stdout.write(saida)
+            sys.stdout.flush()
+        except OSError as e:
+            return falha(f"cannot write the version: {e.strerror or e}", 1)
+        return 0 if erro is None else falha(erro, 1)
 
     try:
         texto = qvconsulta.read_parameters(sys.stdin.buffer if nome == "-" else nome)
@@ -69,19 +88,18 @@ def main(argv=None):
     try:
         if args.library is not None:
             qvconsulta.load(args.library)
-        sql = qvconsulta.compose(texto)
         diagnostico = qvconsulta.diagnose(texto)
     except (qvconsulta.Error, MemoryError) as e:
         return falha(str(e), 1)
     try:
-        sys.stdout.write(sql + "\n")
+        sys.stdout.write(diagnostico.sql + "\n")
         sys.stdout.flush()
     except OSError as e:
         return falha(f"cannot write the query: {e.strerror or e}", 1)
     for linha in linhas_do_mapeamento(texto, diagnostico):
         print(f"{parser.prog}: {linha}", file=sys.stderr)
-    for aviso in diagnostico["warnings"]:
-        print(f"{aviso['severity']}: {aviso['message']}", file=sys.stderr)
+    for aviso in diagnostico.warnings:
+        print(f"{aviso.severity}: {aviso.message}", file=sys.stderr)
     return 0
 
 

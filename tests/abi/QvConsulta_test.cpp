@@ -17,11 +17,14 @@
 #include "FalhaAlocacao.h"
 #include "Hospedeiro.h"
 #include "support/Golden.h"
+#include "support/Tabelas.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace hospedeiro;
+namespace teste = qvconsulta::teste;
+using qvconsulta::TConsultaGeralPar;
 
 const std::string kGolden = QVCONSULTA_GOLDEN_DIR;
 
@@ -287,36 +290,30 @@ TEST_F(Modulo, LeavesAConstantOldResultAlone) {
 
 TEST_F(Modulo, FlagsAddTheirBranchesInOrder) {
   // Every member is given (the mapping stops at the first missing one); the
-  // flags named in a case are switched on.
+  // flags of a case are switched on: none, each flag of the branch table
+  // alone, and all of them.
   const std::string base = LerArquivo(kGolden + "/basico.json");
-  struct Caso {
-    std::vector<std::string> flags;
-    std::string origens;
-  };
-  const Caso casos[] = {
-      {{}, "PVS"},
-      {{"VendaDireta"}, "PVVS"},
-      {{"VendasInternas"}, "PVSS"},
-      {{"OutrosServicos"}, "PVSL"},
-      {{"nf_honda"}, "PVSS"},
-      {{"OutrosServicosDevolucao"}, "PVSL"},
-      {{"VendaDireta", "VendasInternas", "OutrosServicos", "nf_honda", "OutrosServicosDevolucao"},
-       "PVVSSLSL"},
-  };
-  for (const Caso& c : casos) {
+  std::vector<std::vector<std::u16string_view>> casos = {{}};
+  for (const std::u16string_view campo : teste::CamposDeInclusao()) casos.push_back({campo});
+  casos.push_back(teste::CamposDeInclusao());
+  for (const std::vector<std::u16string_view>& flags : casos) {
     std::string json = base;
     std::string nomes;
-    for (const std::string& flag : c.flags) {
-      const std::string desligada = "\"" + flag + "\": false";
+    TConsultaGeralPar par;
+    for (const std::u16string_view flag : flags) {
+      const std::string nome(flag.begin(), flag.end());
+      const std::string desligada = "\"" + nome + "\": false";
       const auto p = json.find(desligada);
-      ASSERT_NE(p, json.npos) << flag;
-      json.replace(p, desligada.size(), "\"" + flag + "\": true");
-      nomes += flag + " ";
+      ASSERT_NE(p, json.npos) << nome << " is not false in basico.json";
+      json.replace(p, desligada.size(), "\"" + nome + "\": true");
+      nomes += nome + " ";
+      par = teste::ComBandeira(par, flag);
     }
     SCOPED_TRACE(nomes);
     const std::u16string sql = Consulta(TextoProprio(U16(json)).Caracteres());
-    EXPECT_EQ(Origens(sql), c.origens);
-    EXPECT_EQ(Contar(sql, u" union "), c.origens.size() - 1);
+    const std::u16string origens = teste::Origens(teste::RamosDaTabela(par));
+    EXPECT_EQ(U16(Origens(sql)), origens);
+    EXPECT_EQ(Contar(sql, u" union "), origens.size() - 1);
   }
 }
 

@@ -79,6 +79,31 @@ execute_process(
   INPUT_FILE ${entrada} OUTPUT_FILE ${saida} ERROR_FILE ${erro}
   RESULT_VARIABLE status)
 
+# Blessed (the environment's QVCONSULTA_ABENCOAR set, scripts/abencoar.sh):
+# what the tool did becomes the case's files, for git diff to show. A case of
+# the table in CMakeLists.txt has no files: what it did is said instead.
+if(DEFINED ENV{QVCONSULTA_ABENCOAR} AND NOT DEFINED SAIDA)
+  if(DEFINED ARGUMENTOS OR DEFINED STATUS OR DEFINED ERRO)
+    file(READ ${erro} texto_erro)
+    if(NOT status STREQUAL status_esperado OR (erro_esperado AND NOT texto_erro STREQUAL "${ERRO}\n"))
+      message(FATAL_ERROR "case ${nome} is a line of tests/cli/CMakeLists.txt: change it by hand "
+        "to exit status ${status} and ERRO \"${texto_erro}\"")
+    endif()
+    return()
+  endif()
+  # A case is found by its .stdout, kept even when empty.
+  file(COPY_FILE ${saida} ${CASO}.stdout)
+  if(status STREQUAL "0")
+    file(REMOVE ${CASO}.exit)
+  else()
+    file(WRITE ${CASO}.exit "${status}\n")
+  endif()
+  if(EXISTS ${CASO}.stderr)
+    file(COPY_FILE ${erro} ${CASO}.stderr)
+  endif()
+  return()
+endif()
+
 set(falhas)
 if(NOT status STREQUAL status_esperado)
   file(READ ${erro} texto_erro)

@@ -78,5 +78,45 @@ TEST(CamposNaoLidos, NamesTheFieldsNeverReadThatTheRefusalIsAbout) {
   }
 }
 
+// What --branch takes: each branch by its routine and by its letter (with
+// the flag that adds it), each name for one branch only.
+TEST(LerRamo, TakesEachBranchsRoutineAndShortNameAndNothingElse) {
+  for (const DescritorRamo& d : kRamos) {
+    EXPECT_EQ(LerRamo(detalhe::ParaUtf8(d.rotina)), d.ramo);
+    EXPECT_EQ(LerRamo(NomeCurtoRamo(d.ramo)), d.ramo) << NomeCurtoRamo(d.ramo);
+  }
+  EXPECT_EQ(NomeCurtoRamo(Ramo::Pecas), "P");
+  EXPECT_EQ(NomeCurtoRamo(Ramo::RevisaoHonda), "S+nf_honda");
+  for (const char* outro : {"", "L", "p", "montarramopecas", "V+", "S+VendaDireta", "Pecas"}) {
+    EXPECT_EQ(LerRamo(outro), std::nullopt) << outro;
+  }
+}
+
+// The fields of a refused branch: where their values stand in it, those a
+// finding is about first; a member in another letter case is no finding
+// about the value.
+TEST(CamposNoRamo, PutsTheFieldsFindingsAreAboutFirst) {
+  struct Caso {
+    std::u16string texto;
+    Ramo ramo;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {Com("DeducoesVeiculos", "\"\""), Ramo::Veiculos,
+       "fields in it: DeducoesVeiculos (DeducoesVeiculosVazia), EmpresaRevenda, Transacoes, "
+       "Periodo"},
+      {Com("EmpresaRevenda", "\"1.,\""), Ramo::Pecas,
+       "fields in it: EmpresaRevenda (ItemVazio), Periodo, Transacoes"},
+      {Com("Periodo", "\"\""), Ramo::VendaDireta,
+       "fields in it: Periodo (PeriodoVazio), EmpresaPadrao, RevendaPadrao"},
+      {u"{\"periodo\": \"x\"}", Ramo::Servicos, "fields in it: Periodo (PeriodoVazio)"},
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(LinhaCamposNoRamo(CamposNoRamo(DiagnosticarParametros(c.texto), c.ramo)), c.esperado)
+        << detalhe::ParaUtf8(c.texto);
+  }
+  EXPECT_EQ(LinhaCamposNoRamo({}), "no field's value stands in it");
+}
+
 }  // namespace
 }  // namespace qvconsulta::ferramenta

@@ -183,5 +183,19 @@ TEST(SomarDecimais, SumsExactlyWhatDatabasesWrite) {
   }
 }
 
+// Two texts of one value give one form: how --merged tells rows UNION took
+// as equal when branches alone give their numbers at other scales.
+TEST(DecimalCanonico, GivesOneFormForEveryWritingOfAValue) {
+  struct Caso {
+    const char *texto, *canonico;
+  };
+  const Caso casos[] = {
+      {"184.00", "184"}, {"184", "184"},      {"+1.84E2", "184"}, {"184.0", "184"}, {"-0.0", "0"},
+      {"0.000", "0"},    {"-12.50", "-12.5"}, {"0.05", "0.05"},   {"1000", "1000"}, {"1e3", "1000"},
+      {"2e-2", "0.02"},  {".5", "0.5"},       {"abc", ""},        {"", ""},         {"1.2.3", ""},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(DecimalCanonico(c.texto), c.canonico) << c.texto;
+}
+
 }  // namespace
 }  // namespace qvconsulta::ferramenta

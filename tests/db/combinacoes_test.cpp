@@ -4,8 +4,11 @@
 // empty period, an empty deduction expression) are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +16,7 @@
 
 #include "bancos.h"
 #include "parametros_teste.h"
+#include "support/Tabelas.h"
 
 namespace qvconsulta::teste {
 namespace {
@@ -22,33 +26,35 @@ constexpr std::u16string_view kDepartamentos =
     u"1.1.1,1.1.2,1.1.3,1.1.4,1.1.5,1.2.1,1.2.3,2.1.1,2.1.2,2.1.3,2.1.4";
 constexpr std::u16string_view kTimes = u"1.1.1,1.2.1";
 
-// The eight flags (the five that add branches, and
+// The Boolean fields of the field table (the five that add branches, and
 // Separa_Val_Industrializacao, Nao_Subtrair_Franquia, SomarPCC_Servicos) run
-// through all 256 combinations, each in both deduction forms, crossed with
+// through all their combinations, each in both deduction forms, crossed with
 // the six other switches (ConsiderarRevenda, one or three periods, the
 // transaction and cost-line lists, EmpresaRevenda, Departamento, Times).
 //
 // With QVCONSULTA_DB_COMPLETO set (the dev test preset sets it), that is
-// the full product, 16,384 parameter sets. Otherwise (the sanitizer runs,
-// where the same queries run again and only the composition is checked
-// anew) each flag combination meets 8 of the 64 combinations of the six:
-// the fractional factorial (a, b, c, a+b, a+c, b+c) over GF(2), shifted by
-// a coset (x, y, z) that is a linear function of the flags. Within each 8
-// every pair of the six switches takes all four values; over the flags
-// every one of the 64 meets 32 flag combinations, within which every pair
-// of flags takes all four values (the three coset equations and their sums
-// involve at least three flags each).
-enum Bandeira : unsigned {
-  kVendaDireta = 1u << 0,
-  kVendasInternas = 1u << 1,
-  kOutrosServicos = 1u << 2,
-  kHonda = 1u << 3,
-  kDevolucao = 1u << 4,
-  kIndustrializacao = 1u << 5,
-  kFranquia = 1u << 6,
-  kSomarPcc = 1u << 7,
-};
-constexpr unsigned kBandeiras = 256;
+// the full product, 16,384 parameter sets for eight flags. Otherwise (the
+// sanitizer runs, where the same queries run again and only the composition
+// is checked anew) each flag combination meets 8 of the 64 combinations of
+// the six: the fractional factorial (a, b, c, a+b, a+c, b+c) over GF(2),
+// shifted by a coset (x, y, z) that is a linear function of the flags.
+// Within each 8 every pair of the six switches takes all four values; over
+// the flags every one of the 64 meets a share of the flag combinations,
+// within which every pair of flags takes all four values (the three coset
+// equations and their sums involve at least three flags each). A flag that
+// no equation names only doubles the combinations.
+const std::vector<bool TConsultaGeralPar::*> kFlags = MembrosBooleanos();
+const unsigned kBandeiras = 1u << kFlags.size();
+
+// The bits of the named flags, as Combinar sets them.
+unsigned Mascara(std::initializer_list<std::u16string_view> campos) {
+  const std::vector<std::u16string_view> nomes = NomesBooleanos();
+  unsigned m = 0;
+  for (std::size_t k = 0; k < nomes.size(); ++k) {
+    if (std::find(campos.begin(), campos.end(), nomes[k]) != campos.end()) m |= 1u << k;
+  }
+  return m;
+}
 
 bool Paridade(unsigned bits) { return (std::popcount(bits) & 1) != 0; }
 
@@ -57,10 +63,14 @@ struct Coset {
 };
 
 Coset CosetDe(unsigned bandeiras) {
-  return {Paridade(bandeiras & (kVendaDireta | kHonda | kIndustrializacao | kFranquia)),
-          Paridade(bandeiras & (kVendasInternas | kHonda | kDevolucao | kSomarPcc)),
-          Paridade(bandeiras &
-                   (kOutrosServicos | kDevolucao | kIndustrializacao | kFranquia | kSomarPcc))};
+  static const unsigned x = Mascara(
+      {u"VendaDireta", u"nf_honda", u"Separa_Val_Industrializacao", u"Nao_Subtrair_Franquia"});
+  static const unsigned y =
+      Mascara({u"VendasInternas", u"nf_honda", u"OutrosServicosDevolucao", u"SomarPCC_Servicos"});
+  static const unsigned z =
+      Mascara({u"OutrosServicos", u"OutrosServicosDevolucao", u"Separa_Val_Industrializacao",
+               u"Nao_Subtrair_Franquia", u"SomarPCC_Servicos"});
+  return {Paridade(bandeiras & x), Paridade(bandeiras & y), Paridade(bandeiras & z)};
 }
 
 // Which of the three key lists a parameter set gives.
@@ -92,14 +102,7 @@ std::vector<Filtros> FiltrosDe(unsigned bandeiras, bool a, bool b, bool c) {
 // plain fragment whose presence changes one clause.
 TConsultaGeralPar Combinar(unsigned bandeiras, bool a, bool b, bool c, Filtros filtros) {
   TConsultaGeralPar par = ParametrosBase();
-  par.VendaDireta = (bandeiras & kVendaDireta) != 0;
-  par.VendasInternas = (bandeiras & kVendasInternas) != 0;
-  par.OutrosServicos = (bandeiras & kOutrosServicos) != 0;
-  par.nf_honda = (bandeiras & kHonda) != 0;
-  par.OutrosServicosDevolucao = (bandeiras & kDevolucao) != 0;
-  par.Separa_Val_Industrializacao = (bandeiras & kIndustrializacao) != 0;
-  par.Nao_Subtrair_Franquia = (bandeiras & kFranquia) != 0;
-  par.SomarPCC_Servicos = (bandeiras & kSomarPcc) != 0;
+  for (std::size_t k = 0; k < kFlags.size(); ++k) par.*kFlags[k] = (bandeiras >> k & 1) != 0;
   par.ConsiderarRevenda = a ? 1 : 0;
   if (b) {
     par.Periodo = kSegunda;

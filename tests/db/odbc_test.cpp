@@ -4,6 +4,7 @@
 // database gives for the same query through its own library.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,6 +91,30 @@ Saida Rodar(const std::vector<std::string>& argumentos,
   return resultado;
 }
 
+// Runs the tool with `argumentos` on a terminal of its own (a pty, standard
+// input, output and error all on it), `ambiente` added to the environment:
+// what it wrote there, line ends as the terminal gives them (CR LF), and its
+// status.
+Saida RodarNoTerminal(const std::vector<std::string>& argumentos,
+                      const std::map<std::string, std::string>& ambiente = {}) {
+  int mestre = -1;
+  const pid_t filho = forkpty(&mestre, nullptr, nullptr, nullptr);
+  if (filho == 0) {
+    for (const auto& [nome, valor] : ambiente) setenv(nome.c_str(), valor.c_str(), 1);
+    SerFerramenta(argumentos, 1, 2);
+  }
+  Saida resultado;
+  char bloco[4096];
+  for (ssize_t n; (n = read(mestre, bloco, sizeof bloco)) > 0;) {
+    resultado.saida.append(bloco, static_cast<std::size_t>(n));
+  }
+  close(mestre);
+  int estado = 0;
+  waitpid(filho, &estado, 0);
+  resultado.status = WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
+  return resultado;
+}
+
 // A parameter text written to a file of its own, removed with the object:
 // the record's, or the bytes given.
 class Parametros {
@@ -148,18 +173,61 @@ std::vector<std::string> Campos(const std::string& linha) {
   return campos;
 }
 
-// The tool's CSV as bancos.h's Resultado writes rows: columns upper case,
-// each row its fields joined by '|', the last two with two decimals, an
-// empty field NULL, sorted.
-Resultado ComoResultado(const std::string& csv) {
+// The records of the tool's CSV, TSV (escapes undone) and Markdown (the
+// alignment row left out, escapes undone), the header first.
+std::vector<std::vector<std::string>> RegistrosCsv(const std::string& csv) {
+  std::vector<std::vector<std::string>> registros;
+  for (const std::string& linha : Linhas(csv, "\r\n")) registros.push_back(Campos(linha));
+  return registros;
+}
+std::vector<std::vector<std::string>> RegistrosTsv(const std::string& tsv) {
+  std::vector<std::vector<std::string>> registros;
+  for (const std::string& linha : Linhas(tsv)) {
+    std::vector<std::string>& campos = registros.emplace_back(1);
+    for (std::size_t i = 0; i < linha.size(); ++i) {
+      if (linha[i] == '\t') {
+        campos.emplace_back();
+      } else if (linha[i] == '\\' && i + 1 < linha.size()) {
+        const char c = linha[++i];
+        campos.back() += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+      } else {
+        campos.back() += linha[i];
+      }
+    }
+  }
+  return registros;
+}
+std::vector<std::vector<std::string>> RegistrosMarkdown(const std::string& md) {
+  std::vector<std::vector<std::string>> registros;
+  const std::vector<std::string> linhas = Linhas(md);
+  for (std::size_t k = 0; k < linhas.size(); ++k) {
+    if (k == 1) continue;
+    const std::string& linha = linhas[k];
+    std::vector<std::string> campos;
+    std::string campo;
+    for (std::size_t i = 1; i < linha.size(); ++i) {
+      if (linha[i] == '\\' && i + 1 < linha.size()) {
+        campo += linha[++i];
+      } else if (linha[i] == '|') {
+        // One blank each side of a cell's text.
+        campos.push_back(campo.substr(1, campo.size() - 2));
+        campo.clear();
+      } else {
+        campo += linha[i];
+      }
+    }
+    registros.push_back(std::move(campos));
+  }
+  return registros;
+}
+
+// The tool's records as bancos.h's Resultado writes rows: columns upper
+// case, each row its fields joined by '|', the last two with two decimals,
+// an empty field NULL, sorted.
+Resultado ComoResultado(const std::vector<std::vector<std::string>>& registros) {
   Resultado r;
-  std::size_t inicio = 0;
   bool cabecalho = true;
-  while (inicio < csv.size()) {
-    std::size_t fim = csv.find("\r\n", inicio);
-    if (fim == std::string::npos) fim = csv.size();
-    const std::vector<std::string> campos = Campos(csv.substr(inicio, fim - inicio));
-    inicio = fim + 2;
+  for (const std::vector<std::string>& campos : registros) {
     if (cabecalho) {
       for (std::string c : campos) {
         for (char& x : c) x = static_cast<char>(std::toupper(static_cast<unsigned char>(x)));
@@ -185,6 +253,7 @@ Resultado ComoResultado(const std::string& csv) {
   std::sort(r.linhas.begin(), r.linhas.end());
   return r;
 }
+Resultado ComoResultado(const std::string& csv) { return ComoResultado(RegistrosCsv(csv)); }
 
 // Each engine with its driver; the PostgreSQL one only where a cluster runs.
 struct Motor {
@@ -241,6 +310,55 @@ TEST(Odbc, PrintsTheRowsTheDatabaseGives) {
   }
 }
 
+// A line of the branches' totals as the tests compare them: name, ORIGEM
+// (NULL for none), rows and the three totals in two decimals, joined by
+// '|'. The database's, for one branch or the whole query run alone.
+std::string TotaisDoBanco(Banco& banco, const std::string& nome, const std::string& origem,
+                          const std::string& sql) {
+  const Resultado r = banco.Consultar(sql);
+  double somas[3] = {0, 0, 0};
+  for (const std::string& linha : r.linhas) {
+    std::vector<std::string> campos;
+    std::size_t inicio = 0;
+    for (std::size_t p; (p = linha.find('|', inicio)) != std::string::npos; inicio = p + 1) {
+      campos.push_back(linha.substr(inicio, p - inicio));
+    }
+    campos.push_back(linha.substr(inicio));
+    for (int k = 0; k < 3; ++k) {
+      const std::string& v = campos[campos.size() - 3 + std::size_t(k)];
+      if (v != "NULL") somas[k] += std::strtod(v.c_str(), nullptr);
+    }
+  }
+  char texto[160];
+  std::snprintf(texto, sizeof texto, "%s|%s|%zu|%.2f|%.2f|%.2f", nome.c_str(), origem.c_str(),
+                r.linhas.size(), somas[0], somas[1], somas[2]);
+  return texto;
+}
+
+// The tool's --by-branch CSV: for each record but the branches' sum, the
+// line TotaisDoBanco writes, and its column refused.
+struct TotaisTool {
+  std::string linha, recusa;
+};
+std::vector<TotaisTool> TotaisDaFerramenta(const std::string& csv) {
+  std::vector<TotaisTool> totais;
+  const std::vector<std::vector<std::string>> registros = RegistrosCsv(csv);
+  for (std::size_t k = 1; k < registros.size(); ++k) {
+    const std::vector<std::string>& c = registros[k];
+    EXPECT_EQ(c.size(), 7u);
+    if (c.size() != 7u || c[0].ends_with("branches' sum")) continue;
+    char texto[160];
+    std::snprintf(texto, sizeof texto, "%s|%s|%s|%.2f|%.2f|%.2f", c[0].c_str(),
+                  c[1].empty() ? "NULL" : c[1].c_str(), c[2].c_str(),
+                  std::strtod(c[3].c_str(), nullptr), std::strtod(c[4].c_str(), nullptr),
+                  std::strtod(c[5].c_str(), nullptr));
+    totais.push_back({texto, c[6]});
+  }
+  return totais;
+}
+
+std::string Origem(Ramo r) { return detalhe::ParaUtf8(std::u16string(1, OrigemRamo(r))); }
+
 TEST(Odbc, PrintsEachBranchsShareAndTheWholeQuerys) {
   for (Motor& m : Motores()) {
     SCOPED_TRACE(std::string(m.banco->Nome()));
@@ -252,52 +370,96 @@ TEST(Odbc, PrintsEachBranchsShareAndTheWholeQuerys) {
       ASSERT_EQ(s.status, 0) << s.erro;
       // What the database gives for each branch alone, and for the query.
       std::vector<std::string> esperadas;
-      auto totalizar = [&](const std::string& nome, const std::string& origem,
-                           const std::string& sql) {
-        const Resultado r = m.banco->Consultar(sql);
-        double somas[3] = {0, 0, 0};
-        for (const std::string& linha : r.linhas) {
-          std::vector<std::string> campos;
-          std::size_t inicio = 0;
-          for (std::size_t p; (p = linha.find('|', inicio)) != std::string::npos; inicio = p + 1) {
-            campos.push_back(linha.substr(inicio, p - inicio));
-          }
-          campos.push_back(linha.substr(inicio));
-          for (int k = 0; k < 3; ++k) {
-            const std::string& v = campos[campos.size() - 3 + std::size_t(k)];
-            if (v != "NULL") somas[k] += std::strtod(v.c_str(), nullptr);
-          }
-        }
-        char texto[160];
-        std::snprintf(texto, sizeof texto, "%s|%s|%zu|%.2f|%.2f|%.2f", nome.c_str(), origem.c_str(),
-                      r.linhas.size(), somas[0], somas[1], somas[2]);
-        esperadas.push_back(texto);
-      };
       for (const Ramo r : RamosDaConsulta(par)) {
-        totalizar(detalhe::ParaUtf8(NomeRamo(r)),
-                  detalhe::ParaUtf8(std::u16string(1, OrigemRamo(r))),
-                  detalhe::ParaUtf8(ComporRamo(par, r)));
+        esperadas.push_back(TotaisDoBanco(*m.banco, detalhe::ParaUtf8(NomeRamo(r)), Origem(r),
+                                          detalhe::ParaUtf8(ComporRamo(par, r))));
       }
-      totalizar("whole query", "NULL", Sql(par));
-      // The tool's rows, the branches' sum left out, with the totals in
-      // two decimals as the database's are written above.
+      esperadas.push_back(TotaisDoBanco(*m.banco, "whole query", "NULL", Sql(par)));
       std::vector<std::string> obtidas;
-      std::size_t inicio = s.saida.find("\r\n") + 2;
-      while (inicio < s.saida.size()) {
-        const std::size_t fim = s.saida.find("\r\n", inicio);
-        std::vector<std::string> c = Campos(s.saida.substr(inicio, fim - inicio));
-        inicio = fim + 2;
-        ASSERT_EQ(c.size(), 6u);
-        if (c[0] == "branches' sum") continue;
-        char texto[160];
-        std::snprintf(texto, sizeof texto, "%s|%s|%s|%.2f|%.2f|%.2f", c[0].c_str(),
-                      c[1].empty() ? "NULL" : c[1].c_str(), c[2].c_str(),
-                      std::strtod(c[3].c_str(), nullptr), std::strtod(c[4].c_str(), nullptr),
-                      std::strtod(c[5].c_str(), nullptr));
-        obtidas.push_back(texto);
+      for (const TotaisTool& t : TotaisDaFerramenta(s.saida)) {
+        obtidas.push_back(t.linha);
+        EXPECT_EQ(t.recusa, "") << t.linha;
       }
       EXPECT_EQ(obtidas, esperadas);
     }
+  }
+}
+
+// The expression form without an expression: the database refuses the
+// vehicle branch alone. The other seven still run, each with what the
+// database gives for it alone; the refused one stands in its place with
+// its SQLSTATE, and standard error says why and which fields stand in it.
+TEST(Odbc, ByBranchRunsEveryBranchAndPrintsARefusedOneInItsPlace) {
+  for (Motor& m : Motores()) {
+    SCOPED_TRACE(std::string(m.banco->Nome()));
+    TConsultaGeralPar par = Conjuntos()[1];
+    par.DeducoesVeiculos.clear();
+    ASSERT_EQ(RamosDaConsulta(par).size(), 8u);
+    const Parametros arquivo(par);
+    const Saida s =
+        Rodar({"run", "--by-branch", "--format", "csv", "--connect", m.cadeia, arquivo.Caminho()});
+    EXPECT_EQ(s.status, 1) << s.erro;
+    const std::vector<TotaisTool> totais = TotaisDaFerramenta(s.saida);
+    ASSERT_EQ(totais.size(), 9u) << s.saida;
+    std::string estado;
+    for (std::size_t k = 0; k < 8; ++k) {
+      const Ramo r = RamosDaConsulta(par)[k];
+      const std::string nome = detalhe::ParaUtf8(NomeRamo(r));
+      if (r == Ramo::Veiculos) {
+        EXPECT_EQ(totais[k].linha, nome + "|V||0.00|0.00|0.00");
+        estado = totais[k].recusa;
+        EXPECT_EQ(estado.size(), 5u) << totais[k].recusa;
+        EXPECT_THROW(m.banco->Consultar(detalhe::ParaUtf8(ComporRamo(par, r))), ErroBanco);
+        continue;
+      }
+      EXPECT_EQ(totais[k].linha,
+                TotaisDoBanco(*m.banco, nome, Origem(r), detalhe::ParaUtf8(ComporRamo(par, r))));
+      EXPECT_EQ(totais[k].recusa, "") << nome;
+    }
+    EXPECT_EQ(totais[8].linha, "whole query|NULL||0.00|0.00|0.00");
+    EXPECT_EQ(totais[8].recusa, estado);
+    EXPECT_NE(s.saida.find("\r\naccepted branches' sum,,"), std::string::npos) << s.saida;
+    const std::string relato =
+        "qvconsulta: the database refused 1 of the 8 branches alone, and the whole query\n"
+        "  2  V  MontarRamoVeiculos (vehicle invoices):\n"
+        "       SQLSTATE " +
+        estado + ": ";
+    EXPECT_TRUE(s.erro.starts_with(relato)) << s.erro;
+    EXPECT_NE(s.erro.find("\n       fields in it: DeducoesVeiculos (DeducoesVeiculosVazia), "
+                          "Periodo\n  the whole query:\n       SQLSTATE " +
+                          estado + ": "),
+              std::string::npos)
+        << s.erro;
+    EXPECT_NE(
+        s.erro.find("\nWhat the parameter text's diagnosis says:\n  " + arquivo.Caminho() + ":1:"),
+        std::string::npos)
+        << s.erro;
+    // The page: the refused box says so and has no bar; the others carry
+    // their rows.
+    const Saida pagina =
+        Rodar({"run", "--by-branch", "--html", "--connect", m.cadeia, arquivo.Caminho()});
+    EXPECT_EQ(pagina.status, 1) << pagina.erro;
+    const std::size_t caixa = pagina.saida.find("data-branch=\"MontarRamoVeiculos\" data-title=\"");
+    ASSERT_NE(caixa, std::string::npos);
+    const std::string abertura =
+        pagina.saida.substr(caixa, pagina.saida.find('>', caixa) + 1 - caixa);
+    EXPECT_NE(abertura.find("refused alone: SQLSTATE " + estado), std::string::npos) << abertura;
+    EXPECT_NE(abertura.find(" data-refused=\"" + estado + "\">"), std::string::npos) << abertura;
+    EXPECT_FALSE(std::string_view(pagina.saida)
+                     .substr(caixa + abertura.size())
+                     .starts_with("<svg class=\"barra\""));
+    for (const std::vector<std::string>& c : RegistrosCsv(s.saida)) {
+      if (!c[0].starts_with("MontarRamo") || !c[6].empty()) continue;
+      const std::size_t p = pagina.saida.find("data-branch=\"" + c[0] + "\" data-title=\"");
+      ASSERT_NE(p, std::string::npos) << c[0];
+      EXPECT_NE(pagina.saida.substr(p, pagina.saida.find('>', p) - p).find(" data-rows=\"" + c[2]),
+                std::string::npos)
+          << c[0];
+    }
+    EXPECT_NE(pagina.saida.find("<tr class=\"recusado\"><td><a href=\"#b-MontarRamoVeiculos\">"),
+              std::string::npos);
+    EXPECT_NE(pagina.saida.find("fields in it: DeducoesVeiculos (DeducoesVeiculosVazia), Periodo"),
+              std::string::npos);
   }
 }
 
@@ -319,7 +481,7 @@ TEST(Odbc, ThePageOfTheBranchesHoldsWhatTheTableDoes) {
     std::size_t ramos = 0;
     for (const std::string& linha : Linhas(tabela.saida, "\r\n")) {
       const std::vector<std::string> c = Campos(linha);
-      if (c.size() != 6 || !c[0].starts_with("MontarRamo")) continue;
+      if (c.size() != 7 || !c[0].starts_with("MontarRamo")) continue;
       ++ramos;
       const std::string caixa = "data-branch=\"" + c[0] + "\" data-title=\"";
       const std::size_t p = pagina.saida.find(caixa);
@@ -360,68 +522,144 @@ TEST(Odbc, SaysWhenTheUnionMergedRowsOfTheBranches) {
     EXPECT_NE(s.saida.find("plain UNION merged " + std::to_string(soma - ramos) + " row"),
               std::string::npos)
         << s.saida;
+    // --merged names the row: the one the service and the review branches
+    // both give, as the database gives it for each alone.
+    const Resultado servicos =
+        m.banco->Consultar(detalhe::ParaUtf8(ComporRamo(par, Ramo::Servicos)));
+    const Resultado revisao =
+        m.banco->Consultar(detalhe::ParaUtf8(ComporRamo(par, Ramo::RevisaoHonda)));
+    std::vector<std::string> comuns;
+    std::set_intersection(servicos.linhas.begin(), servicos.linhas.end(), revisao.linhas.begin(),
+                          revisao.linhas.end(), std::back_inserter(comuns));
+    ASSERT_EQ(comuns.size(), 1u);
+    const Saida unidas =
+        Rodar({"run", "-b", "--merged", "-f", "csv", "-c", m.cadeia, arquivo.Caminho()});
+    ASSERT_EQ(unidas.status, 0) << unidas.erro;
+    std::vector<std::vector<std::string>> registros = RegistrosCsv(unidas.saida);
+    ASSERT_EQ(registros.size(), 2u) << unidas.saida;
+    EXPECT_EQ(registros[0][0], "branches");
+    EXPECT_EQ(registros[1][0], "MontarRamoServicos, MontarRamoRevisaoHonda");
+    for (auto& r : registros) r.erase(r.begin());
+    const Resultado linha = ComoResultado(registros);
+    EXPECT_EQ(linha.colunas, servicos.colunas);
+    EXPECT_EQ(linha.linhas, comuns);
+    EXPECT_EQ(unidas.erro,
+              "qvconsulta: the whole query's totals are smaller than the branches' sum: plain "
+              "UNION merged 1 row that was equal in every column to another\n");
     // Without the review branch nothing merges, and nothing is said.
     par.nf_honda = false;
     const Parametros sem_revisao(par);
     const Saida t = Rodar({"run", "-b", "-f", "table", "-c", m.cadeia, sem_revisao.Caminho()});
     ASSERT_EQ(t.status, 0) << t.erro;
     EXPECT_EQ(t.saida.find("plain UNION merged"), std::string::npos) << t.saida;
+    const Saida nenhuma =
+        Rodar({"run", "-b", "--merged", "-f", "csv", "-c", m.cadeia, sem_revisao.Caminho()});
+    ASSERT_EQ(nenhuma.status, 0) << nenhuma.erro;
+    EXPECT_EQ(RegistrosCsv(nenhuma.saida).size(), 1u) << nenhuma.saida;
+    EXPECT_EQ(nenhuma.erro, "");
   }
 }
 
-// The README's --by-branch example ("Running the report on a database"): the
-// block after its mention of the parameter text is what the tool prints for
-// that text, on PostgreSQL with the fixture and the review invoice above.
-TEST(Odbc, TheReadmesByBranchExample) {
+// --branch prints the select ComporRamo writes, byte for byte, for every
+// branch of a text with every flag, by either of its names; the select runs
+// alone (laid out by --pretty too) and gives the rows --by-branch counts for
+// that branch.
+TEST(Odbc, ABranchsSelectPrintedAloneRunsAlone) {
+  for (Motor& m : Motores()) {
+    SCOPED_TRACE(std::string(m.banco->Nome()));
+    const TConsultaGeralPar par = Conjuntos()[2];
+    ASSERT_EQ(RamosDaConsulta(par).size(), std::size(kRamos));
+    const Parametros arquivo(par);
+    const Saida por_ramo = Rodar({"run", "-b", "-f", "csv", "-c", m.cadeia, arquivo.Caminho()});
+    ASSERT_EQ(por_ramo.status, 0) << por_ramo.erro;
+    const std::vector<std::vector<std::string>> totais = RegistrosCsv(por_ramo.saida);
+    for (std::size_t k = 0; k < std::size(kRamos); ++k) {
+      const DescritorRamo& d = kRamos[k];
+      const std::string rotina = detalhe::ParaUtf8(d.rotina);
+      SCOPED_TRACE(rotina);
+      const std::string curto =
+          Origem(d.ramo) + (d.campo.empty() ? "" : "+" + detalhe::ParaUtf8(d.campo));
+      const Saida exato = Rodar({"--branch", rotina, arquivo.Caminho()});
+      ASSERT_EQ(exato.status, 0) << exato.erro;
+      EXPECT_EQ(exato.saida, detalhe::ParaUtf8(ComporRamo(par, d.ramo)) + "\n");
+      EXPECT_EQ(Rodar({"--branch=" + curto, arquivo.Caminho()}).saida, exato.saida) << curto;
+      const Saida formatado = Rodar({"--branch", curto, "--pretty", arquivo.Caminho()});
+      ASSERT_EQ(formatado.status, 0) << formatado.erro;
+      EXPECT_NE(formatado.saida, exato.saida);
+      const Resultado linhas = m.banco->Consultar(formatado.saida);
+      EXPECT_EQ(linhas.linhas, m.banco->Consultar(exato.saida).linhas);
+      ASSERT_EQ(totais[k + 1][0], rotina);
+      EXPECT_EQ(totais[k + 1][2], std::to_string(linhas.linhas.size()));
+    }
+  }
+}
+
+// The block of docs/tool.md that follows `mencao` must be `obtido`; blessed
+// (scripts/abencoar.sh), it becomes `obtido`.
+void ConferirBlocoDaPagina(std::string_view mencao, const std::string& obtido) {
+  std::string pagina;
+  {
+    std::ifstream arquivo(QVCONSULTA_PAGINA_FERRAMENTA, std::ios::binary);
+    pagina.assign(std::istreambuf_iterator<char>(arquivo), {});
+  }
+  const std::size_t onde = pagina.find(mencao);
+  ASSERT_NE(onde, std::string::npos) << QVCONSULTA_PAGINA_FERRAMENTA << " does not say " << mencao;
+  const std::size_t abre = pagina.find("\n```\n", onde);
+  ASSERT_NE(abre, std::string::npos);
+  const std::size_t inicio = abre + 5;
+  const std::size_t fim = pagina.find("\n```\n", inicio - 1);
+  ASSERT_NE(fim, std::string::npos);
+  if (std::getenv("QVCONSULTA_ABENCOAR") != nullptr) {
+    pagina.replace(inicio, fim + 1 - inicio, obtido);
+    std::ofstream(QVCONSULTA_PAGINA_FERRAMENTA, std::ios::binary) << pagina;
+    return;
+  }
+  EXPECT_EQ(obtido, pagina.substr(inicio, fim + 1 - inicio));
+}
+
+// The --by-branch examples of docs/tool.md ("Branch by branch"):
+// the blocks after their mentions are what the tool prints for those texts,
+// on PostgreSQL with the fixture and the review invoice above: the totals,
+// the merged row, and the totals and report of a text whose vehicle branch
+// the database refuses.
+TEST(Odbc, TheToolPagesByBranchExamples) {
   std::string motivo;
   std::unique_ptr<Banco> pg = AbrirPostgres(motivo);
   if (pg == nullptr) GTEST_SKIP() << motivo;
   pg->Executar(kRevisaoIgualAoServico);
-  std::ifstream arquivo(QVCONSULTA_LEIAME, std::ios::binary);
-  const std::string leiame(std::istreambuf_iterator<char>(arquivo), {});
-  const std::size_t mencao = leiame.find("tests/db/por_ramo.json");
-  ASSERT_NE(mencao, std::string::npos) << QVCONSULTA_LEIAME << " names no tests/db/por_ramo.json";
-  const std::size_t abre = leiame.find("\n```\n", mencao);
-  ASSERT_NE(abre, std::string::npos);
-  const std::size_t inicio = abre + 5;
-  const std::size_t fim = leiame.find("\n```\n", inicio - 1);
-  ASSERT_NE(fim, std::string::npos);
-  const std::string bloco = leiame.substr(inicio, fim + 1 - inicio);
-
-  const Saida s = Rodar({"run", "--by-branch", "--format", "table", "--connect",
-                         pg->CadeiaOdbc(QVCONSULTA_DRIVER_PG), QVCONSULTA_POR_RAMO});
+  const std::string cadeia = pg->CadeiaOdbc(QVCONSULTA_DRIVER_PG);
+  const fs::path fonte = fs::path(QVCONSULTA_PAGINA_FERRAMENTA).parent_path().parent_path();
+  const Saida s =
+      Rodar({"run", "--by-branch", "--format", "table", "--connect", cadeia, QVCONSULTA_POR_RAMO});
   EXPECT_EQ(s.status, 0) << s.erro;
-  EXPECT_EQ(s.saida, bloco);
+  ConferirBlocoDaPagina("tests/db/por_ramo.json", s.saida);
+  const Saida u = Rodar({"run", "--by-branch", "--merged", "--format", "table", "--connect", cadeia,
+                         QVCONSULTA_POR_RAMO});
+  EXPECT_EQ(u.status, 0) << u.erro;
+  ConferirBlocoDaPagina("`--merged` on the same text and database names that row", u.saida);
+  const Saida r = Rodar({"run", "--by-branch", "--format", "table", "--connect", cadeia,
+                         (fonte / "tests/db/recusa_por_ramo.json").string()});
+  EXPECT_EQ(r.status, 1) << r.erro;
+  ConferirBlocoDaPagina("`DeducoesVeiculos`, on the same database, prints", r.saida);
+  std::string erro = r.erro;
+  const std::string prefixo = (fonte / "").string();
+  for (std::size_t p; (p = erro.find(prefixo)) != std::string::npos;) erro.erase(p, prefixo.size());
+  ConferirBlocoDaPagina("and writes on standard error", erro);
 }
 
-// The README's block that follows `mencao`, or empty.
-std::string BlocoDoLeiame(std::string_view mencao) {
-  std::ifstream arquivo(QVCONSULTA_LEIAME, std::ios::binary);
-  const std::string leiame(std::istreambuf_iterator<char>(arquivo), {});
-  const std::size_t onde = leiame.find(mencao);
-  if (onde == std::string::npos) return {};
-  const std::size_t abre = leiame.find("\n```\n", onde);
-  if (abre == std::string::npos) return {};
-  const std::size_t inicio = abre + 5;
-  const std::size_t fim = leiame.find("\n```\n", inicio - 1);
-  return fim == std::string::npos ? std::string() : leiame.substr(inicio, fim + 1 - inicio);
-}
-
-TEST(Odbc, TheReadmesRefusalExample) {
+TEST(Odbc, TheToolPagesRefusalExample) {
   std::string motivo;
   std::unique_ptr<Banco> pg = AbrirPostgres(motivo);
   if (pg == nullptr) GTEST_SKIP() << motivo;
-  const std::string bloco = BlocoDoLeiame("whose `VendaDireta` is `\"sim\"` (PostgreSQL):");
-  ASSERT_FALSE(bloco.empty()) << QVCONSULTA_LEIAME << " has no refusal example";
-  // The README runs the tool from the top of the repository.
-  const fs::path fonte = fs::path(QVCONSULTA_LEIAME).parent_path();
+  // The page runs the tool from the top of the repository.
+  const fs::path fonte = fs::path(QVCONSULTA_PAGINA_FERRAMENTA).parent_path().parent_path();
   const Saida s = Rodar({"run", "--connect", pg->CadeiaOdbc(QVCONSULTA_DRIVER_PG),
                          (fonte / "examples/com_avisos.json").string()});
   EXPECT_EQ(s.status, 1) << s.erro;
   std::string erro = s.erro;
   const std::string prefixo = (fonte / "").string();
   for (std::size_t p; (p = erro.find(prefixo)) != std::string::npos;) erro.erase(p, prefixo.size());
-  EXPECT_EQ(erro, bloco);
+  ConferirBlocoDaPagina("whose `VendaDireta` is `\"sim\"` (PostgreSQL):", erro);
 }
 
 TEST(Odbc, ARefusedQueryGivesItsSqlstateThenWhatTheTextPredicts) {
@@ -472,27 +710,84 @@ TEST(Odbc, NamesTheBranchesItRefusesAndTheFieldsInThem) {
   }
 }
 
-TEST(Odbc, FormatsAsTableCsvAndJson) {
+// On a terminal the rows come as the table, its footer counting them, as
+// psql's; the pager only under --pager, and then it gets all of it.
+TEST(Odbc, OnATerminalTheTableCountsItsRowsAndPagesOnlyWhenAsked) {
+  std::vector<Motor> motores = Motores();
+  Motor& m = motores.front();
+  const Parametros arquivo(ParametrosBase());
+  const std::size_t linhas = m.banco->Consultar(Sql(ParametrosBase())).linhas.size();
+  const std::string paginado =
+      (fs::temp_directory_path() / ("qvconsulta-odbc-pager-" + std::to_string(::getpid())))
+          .string();
+  const std::map<std::string, std::string> pager = {{"PAGER", "cat > '" + paginado + "'"}};
+  const Saida direto = RodarNoTerminal({"run", "-c", m.cadeia, arquivo.Caminho()}, pager);
+  EXPECT_EQ(direto.status, 0) << direto.saida;
+  EXPECT_TRUE(direto.saida.starts_with("ORIGEM  EMPRESA  REVENDA  ")) << direto.saida;
+  EXPECT_TRUE(direto.saida.ends_with("\r\n(" + std::to_string(linhas) + " rows)\r\n"))
+      << direto.saida;
+  EXPECT_FALSE(fs::exists(paginado));
+  const Saida paginada =
+      RodarNoTerminal({"run", "--pager", "-c", m.cadeia, arquivo.Caminho()}, pager);
+  EXPECT_EQ(paginada.status, 0) << paginada.saida;
+  EXPECT_EQ(paginada.saida, "");
+  std::ifstream f(paginado, std::ios::binary);
+  std::string tela = direto.saida;
+  for (std::size_t p; (p = tela.find("\r\n")) != std::string::npos;) tela.erase(p, 1);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), tela);
+  fs::remove(paginado);
+  // A pager that fails is said, and fails the run.
+  const Saida falha =
+      RodarNoTerminal({"run", "--pager", "-c", m.cadeia, arquivo.Caminho()}, {{"PAGER", "exit 3"}});
+  EXPECT_EQ(falha.status, 2);
+  EXPECT_EQ(falha.saida, "qvconsulta: the pager 'exit 3' ended with status 3\r\n");
+}
+
+TEST(Odbc, WritesEveryFormatWithTheRowsTheDatabaseGives) {
   for (Motor& m : Motores()) {
     SCOPED_TRACE(std::string(m.banco->Nome()));
     const Parametros arquivo(ParametrosBase());
-    const std::size_t linhas = m.banco->Consultar(Sql(ParametrosBase())).linhas.size();
-    const Saida json = Rodar({"run", "--format=json", "--connect", m.cadeia, arquivo.Caminho()});
-    ASSERT_EQ(json.status, 0) << json.erro;
-    EXPECT_EQ(static_cast<std::size_t>(std::count(json.saida.begin(), json.saida.end(), '\n')),
-              linhas);
+    const Resultado esperado = m.banco->Consultar(Sql(ParametrosBase()));
+    const std::size_t linhas = esperado.linhas.size();
+    auto rodar = [&](const std::string& formato) {
+      const Saida s =
+          Rodar({"run", "--format=" + formato, "--connect", m.cadeia, arquivo.Caminho()});
+      EXPECT_EQ(s.status, 0) << formato << ": " << s.erro;
+      return s.saida;
+    };
+    const std::string json = rodar("json");
+    EXPECT_EQ(static_cast<std::size_t>(std::count(json.begin(), json.end(), '\n')), linhas);
     // One object a row, numbers unquoted, the day an ISO date in quotes.
-    EXPECT_TRUE(json.saida.starts_with("{\"")) << json.saida;
-    EXPECT_NE(json.saida.find("\": \"2024-03-0"), std::string::npos) << json.saida;
-    EXPECT_EQ(json.saida.find("\"NUMERO_NOTAS\": \""), std::string::npos) << json.saida;
-    const Saida tabela = Rodar({"run", "--format=table", "--connect", m.cadeia, arquivo.Caminho()});
-    ASSERT_EQ(tabela.status, 0) << tabela.erro;
-    EXPECT_EQ(static_cast<std::size_t>(std::count(tabela.saida.begin(), tabela.saida.end(), '\n')),
-              linhas + 2);
-    EXPECT_NE(tabela.saida.find("\n-"), std::string::npos);
-    // Not a terminal: CSV unless asked otherwise.
+    EXPECT_TRUE(json.starts_with("{\"")) << json;
+    EXPECT_NE(json.find("\": \"2024-03-0"), std::string::npos) << json;
+    EXPECT_EQ(json.find("\"NUMERO_NOTAS\": \""), std::string::npos) << json;
+    // The table: header, rule, the rows, and the footer that counts them.
+    const std::vector<std::string> tabela = Linhas(rodar("table"));
+    ASSERT_EQ(tabela.size(), linhas + 3);
+    EXPECT_EQ(tabela[1].find_first_not_of("- "), std::string::npos) << tabela[1];
+    EXPECT_EQ(tabela.back(), "(" + std::to_string(linhas) + " rows)");
+    // TSV and Markdown hold the database's rows; Markdown aligns the number
+    // columns to the right.
+    const Resultado tsv = ComoResultado(RegistrosTsv(rodar("tsv")));
+    EXPECT_EQ(tsv.colunas, esperado.colunas);
+    EXPECT_EQ(tsv.linhas, esperado.linhas);
+    const std::string md = rodar("markdown");
+    const Resultado markdown = ComoResultado(RegistrosMarkdown(md));
+    EXPECT_EQ(markdown.colunas, esperado.colunas);
+    EXPECT_EQ(markdown.linhas, esperado.linhas);
+    EXPECT_EQ(Linhas(md)[1], "| --- | ---: | ---: | --- | --- | ---: | ---: | ---: |");
+    // Not a terminal: CSV unless asked otherwise; -o writes it into a file
+    // and nothing to standard output.
     const Saida padrao = Rodar({"run", "--connect", m.cadeia, arquivo.Caminho()});
-    EXPECT_EQ(ComoResultado(padrao.saida).linhas.size(), linhas);
+    EXPECT_EQ(ComoResultado(padrao.saida).linhas, esperado.linhas);
+    const std::string saida =
+        (fs::temp_directory_path() / ("qvconsulta-odbc-o-" + std::to_string(::getpid()))).string();
+    const Saida o = Rodar({"run", "-o", saida, "--connect", m.cadeia, arquivo.Caminho()});
+    EXPECT_EQ(o.status, 0) << o.erro;
+    EXPECT_EQ(o.saida, "");
+    std::ifstream f(saida, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), padrao.saida);
+    fs::remove(saida);
   }
 }
 
@@ -586,6 +881,20 @@ TEST(Odbc, ALostOrMissingConnectionHasAStatusOfItsOwn) {
   std::unique_ptr<Banco> pg = AbrirPostgres(motivo);
   if (pg == nullptr) GTEST_SKIP() << motivo;
   const std::string cadeia = pg->CadeiaOdbc(QVCONSULTA_DRIVER_PG);
+  // No server where the string points (the cluster's socket folder, a port
+  // no server listens on), as when the server is stopped: status 3, with
+  // the string, password masked, and without the text's diagnosis.
+  const std::size_t porta = cadeia.find(";Port=") + 6;
+  const std::string parado = cadeia.substr(0, porta) + "1" + cadeia.substr(cadeia.find(';', porta));
+  for (const char* modo : {"--format=csv", "--by-branch"}) {
+    const Saida s = Rodar({"run", modo, "--connect", parado, bom.Caminho()});
+    EXPECT_EQ(s.status, 3) << s.erro;
+    EXPECT_EQ(s.saida, "");
+    EXPECT_TRUE(s.erro.starts_with("qvconsulta: cannot connect to the database with '" +
+                                   ComSenha(parado, "***") + "'\n  SQLSTATE 08"))
+        << s.erro;
+    EXPECT_EQ(s.erro.find("parameter text"), std::string::npos) << s.erro;
+  }
   // The session ends itself while the query runs.
   TConsultaGeralPar perdido = ParametrosBase();
   perdido.Periodo =
@@ -748,7 +1057,13 @@ TEST(Odbc, RefusesWhatItCannotUse) {
   };
   const Caso casos[] = {
       {{"run", "-"}, {}, "run needs a connection string"},
-      {{"run", "--format", "xml", "--connect", "x", "-"}, {}, "--format takes table, csv or json"},
+      {{"run", "--format", "xml", "--connect", "x", "-"},
+       {},
+       "--format takes table, csv, tsv, markdown or json, not 'xml'"},
+      {{"run", "--merged", "--connect", "x", "-"}, {}, "--merged goes with --by-branch"},
+      {{"run", "-o", "/nowhere/rows.csv", "--connect", "x", "-"},
+       {},
+       "cannot write '/nowhere/rows.csv': No such file or directory"},
       {{"run", "--timeout", "-3", "--connect", "x", "-"}, {}, "--timeout takes whole seconds"},
       {{"run", "--timeout", " 1", "--connect", "x", "-"}, {}, "--timeout takes whole seconds"},
       {{"run", "--timeout", "+1", "--connect", "x", "-"}, {}, "--timeout takes whole seconds"},
@@ -842,15 +1157,26 @@ TEST(Odbc, SaysWhereTheMappingStoppedBeforeItRunsAndFirstWhenRefused) {
   for (Motor& m : Motores()) {
     SCOPED_TRACE(std::string(m.banco->Nome()));
     for (const Caso& c : casos) {
-      for (const char* modo : {"--format=csv", "--by-branch"}) {
-        SCOPED_TRACE(modo);
-        const Saida s = Rodar({"run", modo, "--connect", m.cadeia, c.arquivo.Caminho()});
+      for (const bool por_ramo : {false, true}) {
+        SCOPED_TRACE(por_ramo ? "--by-branch" : "--format=csv");
+        const Saida s = Rodar({"run", por_ramo ? "--by-branch" : "--format=csv", "--connect",
+                               m.cadeia, c.arquivo.Caminho()});
         EXPECT_EQ(s.status, 1) << s.erro;
-        EXPECT_EQ(s.saida, "");
+        // By branch, the table says each is refused; the whole query has no
+        // row to print.
+        if (por_ramo) {
+          EXPECT_EQ(ComoResultado(s.saida).linhas.size(), 5u) << s.saida;
+        } else {
+          EXPECT_EQ(s.saida, "");
+        }
         const std::vector<std::string> linhas = Linhas(s.erro);
         ASSERT_GT(linhas.size(), c.antes.size() + 1) << s.erro;
         for (std::size_t j = 0; j < c.antes.size(); ++j) EXPECT_EQ(linhas[j], c.antes[j]);
-        EXPECT_EQ(linhas[c.antes.size()], "qvconsulta: the database refused the query");
+        EXPECT_EQ(linhas[c.antes.size()],
+                  por_ramo
+                      ? "qvconsulta: the database refused 3 of the 3 branches alone, and the whole "
+                        "query"
+                      : "qvconsulta: the database refused the query");
         const std::size_t d = static_cast<std::size_t>(
             std::find(linhas.begin(), linhas.end(), "What the parameter text's diagnosis says:") -
             linhas.begin());
@@ -906,10 +1232,12 @@ TEST(Odbc, TheTableWritesEveryRowOfResultsLongerThanItsBlock) {
     const Parametros arquivo(ParametrosBase());
     const Saida s = Rodar({"run", "-f", "table", "-c", m.cadeia, arquivo.Caminho()});
     ASSERT_EQ(s.status, 0) << s.erro;
-    const std::vector<std::string> linhas = Linhas(s.saida);
-    ASSERT_EQ(linhas.size(), esperadas + 2);
+    std::vector<std::string> linhas = Linhas(s.saida);
+    ASSERT_EQ(linhas.size(), esperadas + 3);
     // The header once, its rule under it, each column at least as wide as
-    // the first block's widest value.
+    // the first block's widest value, and the footer that counts them.
+    EXPECT_EQ(linhas.back(), "(" + std::to_string(esperadas) + " rows)");
+    linhas.pop_back();
     EXPECT_EQ(linhas[1].find_first_not_of("- "), std::string::npos) << linhas[1];
     for (std::size_t i = 2; i < linhas.size(); ++i) {
       ASSERT_NE(linhas[i], linhas[0]) << i;

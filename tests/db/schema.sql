@@ -2,7 +2,7 @@
 -- selects names. The same text loads into PostgreSQL and SQLite.
 --
 -- Column names here are chosen with the query's bare names in mind (see
--- "What the query expects of the database" in the top README.md):
+-- "What the query expects of the database" in docs/hosts.md):
 -- DTA_ENTRADA_SAIDA lives only in
 -- FAT_MOVIMENTO_CAPA, TIPO only in FAT_TIPO_TRANSACAO, DTA_FIM_INTERNO only in
 -- OFI_ORDEM_SERVICO, and no table has a column ORIGEM. The keys below are the

@@ -210,12 +210,12 @@ class Semantica : public ::testing::Test {
       SCOPED_TRACE(std::string(caso.nome) + ": " + Descrever(par));
       Esperar(par, caso.origens, caso.esperado, somente_db2);
     }
-    Concluir();
+    PularSemPostgres();
   }
 
   // Marks the test skipped, after the SQLite checks, when there is no
   // PostgreSQL to run the rest on.
-  void Concluir() const {
+  void PularSemPostgres() const {
     if (!postgres_) GTEST_SKIP() << "checked on SQLite only: " << motivo_;
   }
 
@@ -727,7 +727,7 @@ TEST_F(Semantica, UnionMergesRowsEqualInEveryColumn) {
               "L|1|1|2024-03-06|S|1|300.00|15.00",
               "L|2|1|2024-03-05|S|2|684.00|35.00",
           });
-  Concluir();
+  PularSemPostgres();
 }
 
 // What the query's bare names and scalar subqueries demand of the host's
@@ -842,7 +842,7 @@ TEST_F(Semantica, WhatTheQueryDemandsOfTheSchema) {
       execucao.banco->Executar("rollback");
     }
   }
-  Concluir();
+  PularSemPostgres();
 }
 
 // The host's way in: a JSON text with all 23 members, eleven of them the
@@ -859,7 +859,7 @@ TEST_F(Semantica, JsonParameterTextGivesTheSameRows) {
     EXPECT_EQ(execucao.banco->Consultar(detalhe::ParaUtf8(ConsultaExecutivaGeral(json))).linhas,
               esperado);
   }
-  Concluir();
+  PularSemPostgres();
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "qvconsulta/qvconsulta.h"
@@ -19,11 +22,19 @@ using teste::U16;
 using teste::U8;
 
 TEST(ConsultaExecutivaGeral, MatchesEveryGoldenQuery) {
+  // Blessed (scripts/abencoar.sh), the composition writes the expected
+  // queries, for git diff to show what changed.
+  const bool abencoar = std::getenv("QVCONSULTA_ABENCOAR") != nullptr;
   for (const teste::CasoGolden& caso : teste::CasosGolden(QVCONSULTA_GOLDEN_DIR)) {
     SCOPED_TRACE(caso.nome);
     const std::u16string parametros = U16(caso.json);
 
     const std::string obtido = U8(ConsultaExecutivaGeral(parametros));
+    if (abencoar) {
+      std::ofstream(std::string(QVCONSULTA_GOLDEN_DIR) + "/" + caso.nome + ".sql", std::ios::binary)
+          << obtido;
+      continue;
+    }
     EXPECT_EQ(Diferenca(obtido, caso.sql), "");
 
     // The mapped record composes to the same text.

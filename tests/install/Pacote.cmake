@@ -6,6 +6,7 @@
 # examples of a C and a C++ host build against the root and run.
 #   cmake -DFONTE=<source> -DCPACK=<cpack> -DSAIDA=<dir> -DVERSAO=<x.y.z>
 #         -DCABECALHOS=<qvconsulta/a.h;...> -DPASCAL=<share/qvconsulta/pascal/A.pas;...>
+#         -DREFERENCIAS=<docs/a.md;...>
 #         -DFERRAMENTA=<share/man/man1/qvconsulta.1.gz;...> -DPARAMETROS=<json> -DESPERADO=<sql>
 #         -DGERADOR=... -DCONFIG=... -DC_COMPILADOR=... -DCXX_COMPILADOR=...
 #         -P Pacote.cmake
@@ -60,8 +61,9 @@ set(_execucao ${SAIDA}/${_execucao})
 
 # Control fields: the run-time package depends on the libraries its binaries
 # link (read by dpkg-shlibdeps, each with its version), which are the ones
-# the README lists ("On a machine: the Debian packages"), and on nothing of
-# the development package, which depends on exactly this version of it.
+# docs/installing.md lists ("On a machine: the Debian packages"), and on
+# nothing of the development package, which depends on exactly this version
+# of it.
 function(campo _deb _nome _var)
   execute_process(COMMAND dpkg-deb -f ${_deb} ${_nome} OUTPUT_VARIABLE _valor
     OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _estado)
@@ -74,13 +76,14 @@ campo(${_execucao} Package _nome)
 campo(${_execucao} Version _versao)
 campo(${_execucao} Depends _dependencias)
 message(STATUS "${_nome} ${_versao}: Depends: ${_dependencias}")
-file(READ ${FONTE}/README.md _leiame)
-string(REGEX REPLACE "[ \n]+" " " _leiame "${_leiame}")
-if(NOT _leiame MATCHES "`qvconsulta` holds the run-time: [^;]*; it depends on ([^()]*) only \\(")
-  message(FATAL_ERROR "${FONTE}/README.md says no \"`qvconsulta` holds the run-time: ...; it depends on ... only (\"")
+set(_instalacao ${FONTE}/docs/installing.md)
+file(READ ${_instalacao} _pagina)
+string(REGEX REPLACE "[ \n]+" " " _pagina "${_pagina}")
+if(NOT _pagina MATCHES "`qvconsulta` holds the run-time: [^;]*; it depends on ([^()]*) only \\(")
+  message(FATAL_ERROR "${_instalacao} says no \"`qvconsulta` holds the run-time: ...; it depends on ... only (\"")
 endif()
-string(REGEX REPLACE ",? and |, " ";" _nomes_leiame "${CMAKE_MATCH_1}")
-list(SORT _nomes_leiame)
+string(REGEX REPLACE ",? and |, " ";" _nomes_pagina "${CMAKE_MATCH_1}")
+list(SORT _nomes_pagina)
 string(REPLACE ", " ";" _itens "${_dependencias}")
 set(_nomes)
 foreach(_item IN LISTS _itens)
@@ -91,8 +94,8 @@ foreach(_item IN LISTS _itens)
   list(APPEND _nomes ${_item})
 endforeach()
 list(SORT _nomes)
-if(NOT _nomes STREQUAL _nomes_leiame)
-  string(APPEND _falhas "qvconsulta depends on ${_dependencias}; the README says ${_nomes_leiame}\n")
+if(NOT _nomes STREQUAL _nomes_pagina)
+  string(APPEND _falhas "qvconsulta depends on ${_dependencias}; ${_instalacao} says ${_nomes_pagina}\n")
 endif()
 campo(${_desenvolvimento} Package _nome_dev)
 campo(${_desenvolvimento} Depends _dependencias_dev)
@@ -165,6 +168,9 @@ endforeach()
 foreach(_u IN LISTS PASCAL)
   list(APPEND _dev usr/${_u})
 endforeach()
+foreach(_documento README.md ${REFERENCIAS})
+  list(APPEND _dev usr/share/doc/qvconsulta-dev/${_documento}.gz)
+endforeach()
 debian(qvconsulta-dev _dev)
 comparar(${_desenvolvimento} "${_dev}")
 
@@ -182,6 +188,15 @@ endif()
 set(_raiz ${SAIDA}/raiz)
 executar(dpkg -x ${_execucao} ${_raiz})
 executar(dpkg -x ${_desenvolvimento} ${_raiz})
+
+# The documentation is the source's README and reference pages.
+foreach(_documento README.md ${REFERENCIAS})
+  executar(gzip -dc ${_raiz}/usr/share/doc/qvconsulta-dev/${_documento}.gz)
+  file(READ ${FONTE}/${_documento} _fonte)
+  if(NOT _saida STREQUAL _fonte)
+    string(APPEND _falhas "qvconsulta-dev's ${_documento}.gz is not the source's ${_documento}\n")
+  endif()
+endforeach()
 
 executar(${_raiz}/usr/bin/qvconsulta ${PARAMETROS})
 file(READ ${ESPERADO} _esperado)

@@ -70,7 +70,7 @@ TEST(EscritorUtf8, WritesTheTextAlikeHoweverItIsCutIntoPieces) {
         e.Escrever(c.texto.substr(0, i));
         e.Escrever(c.texto.substr(i, j - i));
         e.Escrever(c.texto.substr(j));
-        e.Concluir();
+        e.Finalizar();
         EXPECT_EQ(Bytes(g.bytes), Bytes(c.utf8));
       }
     }
@@ -86,7 +86,7 @@ TEST(EscritorUtf8, KeepsUtf8BytesInTheirPlace) {
   e.Escrever(u"\xDC00 b");
   e.EscreverUtf8(longo);
   e.Escrever(u"c");
-  e.Concluir();
+  e.Finalizar();
   EXPECT_EQ(Bytes(g.bytes), Bytes("a\xED\xA0\x80|\xED\xB0\x80 b" + longo + "c"));
 }
 
@@ -105,7 +105,7 @@ TEST(EscritorUtf8, HandsOverFullBuffersAsItGoes) {
     EscritorUtf8 e(Para(g));
     e.Escrever(texto);
     EXPECT_GE(g.bytes.size() + EscritorUtf8::kTamanhoBuffer, esperado.size());
-    e.Concluir();
+    e.Finalizar();
     EXPECT_TRUE(g.bytes == esperado);
     EXPECT_LE(g.maior_bloco, EscritorUtf8::kTamanhoBuffer);
   }
@@ -113,7 +113,7 @@ TEST(EscritorUtf8, HandsOverFullBuffersAsItGoes) {
 
 TEST(Codificacao, QuotesAndCutsValuesForMessages) {
   struct Caso {
-    std::u16string valor, trecho, citado;
+    std::u16string valor, excerto, citado;
   };
   const std::u16string longo(70, u'x');
   const std::u16string par_no_corte = std::u16string(59, u'x') + u"\xD83D\xDE00" + u"yy";
@@ -132,7 +132,7 @@ TEST(Codificacao, QuotesAndCutsValuesForMessages) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(ParaUtf8(c.valor));
-    EXPECT_EQ(ParaUtf8(Trecho(c.valor)), ParaUtf8(c.trecho));
+    EXPECT_EQ(ParaUtf8(Excerto(c.valor)), ParaUtf8(c.excerto));
     EXPECT_EQ(ParaUtf8(Citar(c.valor)), ParaUtf8(c.citado));
   }
 }

@@ -65,14 +65,22 @@ void Verificar(const std::vector<MapeamentoCase>& casos) {
 }
 
 TEST(TConsultaGeralPar, DefaultsMatchTheRecordsContract) {
-  // The record's 23 fields, each 0, false or empty by default.
+  // Every field 0, false or empty by default; and the full record of the
+  // tests away from the default in every field, so that a field added to
+  // the table is given a value there.
   const TConsultaGeralPar par;
-  std::size_t campos = 0;
+  std::vector<std::u16string_view> no_padrao;
   VisitarCampos(par, [&](std::u16string_view nome, const auto& v) {
-    ++campos;
     EXPECT_TRUE(v == std::decay_t<decltype(v)>{}) << U8(nome);
   });
-  EXPECT_EQ(campos, 23u);
+  PercorrerCampos<std::u16string>(kCheio,
+                                  [&](std::size_t i, std::u16string_view nome, const auto& v) {
+                                    if (v == std::decay_t<decltype(v)>{}) no_padrao.push_back(nome);
+                                    return i < kNumeroCampos;
+                                  });
+  EXPECT_TRUE(no_padrao.empty()) << U8(no_padrao.front())
+                                 << " is at its default in kCheio (tests/support/RegistroCheio.h): "
+                                    "give it a value there";
 }
 
 TEST(TConsultaGeralPar, FieldTableFollowsTheDeclarationOrder) {

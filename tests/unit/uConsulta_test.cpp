@@ -11,6 +11,7 @@
 #include "support/ConferirProveniencia.h"
 #include "support/FormasDeEscrita.h"
 #include "support/RegistroCheio.h"
+#include "support/Tabelas.h"
 #include "support/Texto.h"
 
 namespace qvconsulta {
@@ -64,36 +65,43 @@ bool Tem(const std::string& s, std::string_view parte) {
   return s.find(parte) != std::string::npos;
 }
 
-// The head each branch starts with, in the fixed order of the query.
-enum Ramo { kPecas, kVeiculos, kVendaDireta, kServicos, kInternos, kOutros, kHonda, kDevolucao };
-constexpr std::string_view kCabecas[] = {
-    " select cast('P' as varchar(1)) ORIGEM,",
-    " select cast('V' as varchar(1)) ORIGEM, ",
-    " select cast('V' as varchar(1)) ORIGEM,         VEI.EMPRESA,",
-    " select cast('S' as varchar(1)) ORIGEM, ",
-    " Select cast('S' as varchar(1)) ORIGEM,",
-    " select cast('L' as varchar(1)) ORIGEM, ",
-    " select cast('S' as varchar(1)) ORIGEM, ",
-    " select cast('L' as varchar(1)) ORIGEM, ",
+// The text each branch's select starts with, by its routine.
+struct Cabeca {
+  std::u16string_view rotina;
+  std::string_view texto;
+};
+constexpr Cabeca kCabecas[] = {
+    {u"MontarRamoPecas", " select cast('P' as varchar(1)) ORIGEM,"},
+    {u"MontarRamoVeiculos", " select cast('V' as varchar(1)) ORIGEM, "},
+    {u"MontarRamoVendaDireta", " select cast('V' as varchar(1)) ORIGEM,         VEI.EMPRESA,"},
+    {u"MontarRamoServicos", " select cast('S' as varchar(1)) ORIGEM, "},
+    {u"MontarRamoVendasInternas", " Select cast('S' as varchar(1)) ORIGEM,"},
+    {u"MontarRamoOutrosServicos", " select cast('L' as varchar(1)) ORIGEM, "},
+    {u"MontarRamoRevisaoHonda", " select cast('S' as varchar(1)) ORIGEM, "},
+    {u"MontarRamoDevolucaoOutrosServicos", " select cast('L' as varchar(1)) ORIGEM, "},
 };
 
+std::string_view CabecaDe(qvconsulta::Ramo r) {
+  for (const Cabeca& c : kCabecas) {
+    if (c.rotina == NomeRamo(r)) return c.texto;
+  }
+  ADD_FAILURE() << U8(NomeRamo(r)) << " has no head in kCabecas: add the text its select starts "
+                << "with";
+  return {};
+}
+
 TEST(ConsultaExecutivaGeral, EveryCombinationKeepsTheFrame) {
-  // Every switch changes the text: no two of the 4096 combinations compose
-  // the same query.
+  // Every Boolean field of the table on and off, crossed with four other
+  // switches: no two combinations compose the same query.
+  using R = qvconsulta::Ramo;
+  const std::vector<bool TConsultaGeralPar::*> flags = teste::MembrosBooleanos();
+  const unsigned combinacoes = 1u << flags.size();
   std::unordered_set<std::uint64_t> distintas;
-  for (unsigned flags = 0; flags < 256; ++flags) {
+  for (unsigned bits = 0; bits < combinacoes; ++bits) {
     for (unsigned outros = 0; outros < 16; ++outros) {
       TConsultaGeralPar par{.ConsiderarRevenda = (outros & 1) ? 1 : 0,
                             .EmpresaPadrao = 1,
                             .RevendaPadrao = 2,
-                            .VendasInternas = (flags & 1) != 0,
-                            .Separa_Val_Industrializacao = (flags & 2) != 0,
-                            .nf_honda = (flags & 4) != 0,
-                            .Nao_Subtrair_Franquia = (flags & 8) != 0,
-                            .SomarPCC_Servicos = (flags & 16) != 0,
-                            .VendaDireta = (flags & 32) != 0,
-                            .OutrosServicos = (flags & 64) != 0,
-                            .OutrosServicosDevolucao = (flags & 128) != 0,
                             .EmpresaRevenda = u"1.2,3.4",
                             .BancoDados = (outros & 2) ? u"DB2" : u"",
                             .DeducoesVeiculos = u"sum(0)",
@@ -102,17 +110,12 @@ TEST(ConsultaExecutivaGeral, EveryCombinationKeepsTheFrame) {
                             .Periodo = u"'a' and 'b'",
                             .Periodo2 = (outros & 4) ? u"'c' and 'd'" : u"",
                             .Periodo3 = (outros & 4) ? u"'e' and 'f'" : u""};
+      for (std::size_t k = 0; k < flags.size(); ++k) par.*flags[k] = (bits >> k & 1) != 0;
       const std::string sql = U8(ComporConsulta(par));
-      SCOPED_TRACE("flags " + std::to_string(flags) + ", others " + std::to_string(outros));
+      SCOPED_TRACE("flags " + std::to_string(bits) + ", others " + std::to_string(outros));
       distintas.insert(Impressao(sql));
 
-      std::vector<Ramo> esperados = {kPecas, kVeiculos};
-      if (par.VendaDireta) esperados.push_back(kVendaDireta);
-      esperados.push_back(kServicos);
-      if (par.VendasInternas) esperados.push_back(kInternos);
-      if (par.OutrosServicos) esperados.push_back(kOutros);
-      if (par.nf_honda) esperados.push_back(kHonda);
-      if (par.OutrosServicosDevolucao) esperados.push_back(kDevolucao);
+      const std::vector<R> esperados = teste::RamosDaTabela(par);
 
       const auto ramos = Ramos(sql);
       ASSERT_EQ(ramos.size(), esperados.size());
@@ -120,45 +123,48 @@ TEST(ConsultaExecutivaGeral, EveryCombinationKeepsTheFrame) {
       const int colunas = par.Separa_Val_Industrializacao ? 9 : 8;
       for (std::size_t i = 0; i < ramos.size(); ++i) {
         const std::string& r = ramos[i];
-        const Ramo ramo = esperados[i];
+        const R ramo = esperados[i];
         SCOPED_TRACE("branch " + std::to_string(i) + ": " + r.substr(0, 60));
-        EXPECT_EQ(r.rfind(kCabecas[ramo], 0), 0u);
+        EXPECT_EQ(r.rfind(CabecaDe(ramo), 0), 0u);
         EXPECT_EQ(Colunas(r), colunas);
         EXPECT_TRUE(Equilibrado(r));
 
-        const bool fmc = ramo != kVendaDireta && ramo != kInternos;
+        const bool fmc = ramo != R::VendaDireta && ramo != R::VendasInternas;
         const std::string origem = par.ConsiderarRevenda ? "_ORIGEM" : "";
         // Company/branch: FMC columns in invoice branches, own forms in the internal one.
         EXPECT_EQ(Tem(r, " and ( ((FMC.EMPRESA" + origem + " = 1 and FMC.REVENDA" + origem +
                              " = 2 ) or ( "),
                   fmc);
-        EXPECT_EQ(Tem(r, "GER_USUARIO_REVENDA"), ramo == kInternos && par.ConsiderarRevenda);
-        EXPECT_EQ(Tem(r, " and ( ((SOS.EMPRESA = 1"), ramo == kInternos && !par.ConsiderarRevenda);
+        EXPECT_EQ(Tem(r, "GER_USUARIO_REVENDA"),
+                  ramo == R::VendasInternas && par.ConsiderarRevenda);
+        EXPECT_EQ(Tem(r, " and ( ((SOS.EMPRESA = 1"),
+                  ramo == R::VendasInternas && !par.ConsiderarRevenda);
         // Department: every branch, with its own columns.
         EXPECT_EQ(Tem(r, " and ((FMC.EMPRESA" + origem + " = 1 and FMC.REVENDA" + origem +
                              " = 2 and FMC.DEPARTAMENTO = 5))"),
                   fmc);
         EXPECT_EQ(
             Tem(r, " and ((VEI.EMPRESA = 1 and VEI.REVENDA_ORIGEM = 2 and VEI.DEPARTAMENTO = 5))"),
-            ramo == kVendaDireta);
+            ramo == R::VendaDireta);
         EXPECT_EQ(Tem(r, " and ((ATE.EMPRESA = 1 and ATE.REVENDA = 2 and ATE.DEPARTAMENTO = 5))"),
-                  ramo == kInternos);
+                  ramo == R::VendasInternas);
         // Sales team: a left join everywhere but in the direct sales.
         EXPECT_EQ(Tem(r, "  left join FAT_VENDEDOR FV "), fmc && !par.Times.empty());
-        EXPECT_EQ(Tem(r, "  left join fat_vendedor FV "), ramo == kInternos && !par.Times.empty());
+        EXPECT_EQ(Tem(r, "  left join fat_vendedor FV "),
+                  ramo == R::VendasInternas && !par.Times.empty());
         // Periods: three ranges only with both extra periods.
         EXPECT_EQ(Tem(r, "'c' and 'd') "), !par.Periodo2.empty());
         EXPECT_TRUE(Tem(r, "'a' and 'b'"));
         // The industrialisation column's own pieces.
         EXPECT_EQ(Tem(r, "TIPO_INDUSTRIALIZACAO is null"),
                   par.Separa_Val_Industrializacao &&
-                      (ramo == kPecas || ramo == kServicos || ramo == kInternos));
+                      (ramo == R::Pecas || ramo == R::Servicos || ramo == R::VendasInternas));
       }
       EXPECT_EQ(Tem(ramos[1], "LATERAL"), par.BancoDados == u"DB2");
       EXPECT_EQ(Tem(sql, "FMC1.CONTATO = FMC.CONTATO"), par.Nao_Subtrair_Franquia);
     }
   }
-  EXPECT_EQ(distintas.size(), 4096u);
+  EXPECT_EQ(distintas.size(), combinacoes * 16u);
 }
 
 // Counts the calls and checks what the composition reports as its length.
@@ -370,14 +376,14 @@ TEST(ProvenienciaDoRamo, NamesTheClauseAndTheFieldOfEachSpan) {
        u"((VEI.EMPRESA = 1 and VEI.REVENDA_ORIGEM = 2 and VEI.DEPARTAMENTO = 3))"},
       {Clausula::GroupBy, u"", u" group by VEI.EMPRESA, VEI.REVENDA_ORIGEM, VEI.DTA_VENDA"},
   };
-  const std::vector<Proveniencia> ps = ProvenienciaDoRamo(par, qvconsulta::Ramo::VendaDireta);
+  const std::vector<Proveniencia> ps = ProvenienciaDoRamo(par, Ramo::VendaDireta);
   TConsultaGeralPar incluido = par;
   incluido.VendaDireta = true;
-  const std::u16string texto = ComporRamo(incluido, qvconsulta::Ramo::VendaDireta);
+  const std::u16string texto = ComporRamo(incluido, Ramo::VendaDireta);
   ASSERT_EQ(ps.size(), std::size(esperados));
   for (std::size_t i = 0; i < ps.size(); ++i) {
     SCOPED_TRACE(U8(esperados[i].texto));
-    EXPECT_EQ(ps[i].ramo, qvconsulta::Ramo::VendaDireta);
+    EXPECT_EQ(ps[i].ramo, Ramo::VendaDireta);
     EXPECT_EQ(ps[i].clausula, esperados[i].clausula);
     EXPECT_EQ(U8(ps[i].campo), U8(esperados[i].campo));
     EXPECT_EQ(U8(texto.substr(ps[i].inicio, ps[i].fim - ps[i].inicio)), U8(esperados[i].texto));
@@ -389,18 +395,7 @@ TEST(ComporComProveniencia, TracesEveryCombinationOfTheSwitches) {
   // Every Boolean field of the table on and off, over a record whose other
   // fields are all given, in both forms of the vehicle branch; and an empty
   // period, which still has its spans where the period goes.
-  std::vector<bool TConsultaGeralPar::*> flags;
-  std::apply(
-      [&](const auto&... c) {
-        (
-            [&] {
-              if constexpr (std::remove_cvref_t<decltype(c)>::kTipo == TipoCampo::Booleano) {
-                flags.push_back(c.membro);
-              }
-            }(),
-            ...);
-      },
-      kCamposConsulta<std::u16string>);
+  const std::vector<bool TConsultaGeralPar::*> flags = teste::MembrosBooleanos();
   ASSERT_FALSE(flags.empty());
   for (unsigned combinacao = 0; combinacao < (2u << flags.size()); ++combinacao) {
     TConsultaGeralPar par = teste::kCheio;

@@ -46,7 +46,7 @@ class EscritorUtf8 {
   // Bytes that are UTF-8 already, after everything written before them.
   void EscreverUtf8(std::string_view s);
   // Hands over what is still held: a high surrogate that ended the last piece, the buffer.
-  void Concluir();
+  void Finalizar();
 
  private:
   void Ponto(char32_t c);
@@ -81,7 +81,7 @@ inline constexpr std::size_t kCitacaoMaxima = 60;
 // `s` as it stands, cut short when long, but for its control characters,
 // written \u00XX: a message stays on one line and sends a terminal nothing
 // but text.
-std::u16string Trecho(std::u16string_view s);
+std::u16string Excerto(std::u16string_view s);
 // `s` as a JSON string literal, cut short when long ("1.2, 3.4, ...").
 std::u16string Citar(std::u16string_view s);
 

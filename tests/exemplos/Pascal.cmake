@@ -1,22 +1,22 @@
-# The README's Pascal example ("## Pascal hosts"): its program block is
-# PROGRAMA (examples/pascal/Relatorio.pas), byte for byte. Given a 32-bit
+# The Pascal example of docs/hosts.md ("## Pascal hosts"): its program block
+# is PROGRAMA (examples/pascal/Relatorio.pas), byte for byte. Given a 32-bit
 # Windows build (FONTE and the rest), the lines of its sh block that build and
 # run the program run as written from FONTE, after the two that prepare what
 # this build stands on (scripts/fpc.sh and the preset's build), with
 # build/mingw32-wine and build/fpc-win32 naming this build and its Free Pascal
 # where these are elsewhere; the program must print the query that the tool
 # composes from the program's parameter text.
-#   cmake -DLEIAME=README.md -DPROGRAMA=<Relatorio.pas>
+#   cmake -DPAGINA=docs/hosts.md -DPROGRAMA=<Relatorio.pas>
 #         [-DFONTE=<source> -DBINARIO=<build> -DFPC=<fpc-win32>
 #          -DFERRAMENTA=<qvconsulta.exe> -DEMULADOR=<wine> -DTEMP=<dir>]
-#         -P LeiamePascal.cmake
-file(READ ${LEIAME} _leiame)
-string(FIND "${_leiame}" "\n## Pascal hosts\n" _inicio)
+#         -P Pascal.cmake
+file(READ ${PAGINA} _pagina)
+string(FIND "${_pagina}" "\n## Pascal hosts\n" _inicio)
 if(_inicio EQUAL -1)
-  message(FATAL_ERROR "${LEIAME} has no section \"## Pascal hosts\"")
+  message(FATAL_ERROR "${PAGINA} has no section \"## Pascal hosts\"")
 endif()
 math(EXPR _inicio "${_inicio} + 1")
-string(SUBSTRING "${_leiame}" ${_inicio} -1 _secao)
+string(SUBSTRING "${_pagina}" ${_inicio} -1 _secao)
 string(FIND "${_secao}" "\n## " _fim)
 string(SUBSTRING "${_secao}" 0 ${_fim} _secao)
 
@@ -24,7 +24,7 @@ string(SUBSTRING "${_secao}" 0 ${_fim} _secao)
 function(bloco _marca _var)
   string(FIND "${_secao}" "\n${_marca}\n" _abre)
   if(_abre EQUAL -1)
-    message(FATAL_ERROR "the README's \"Pascal hosts\" has no ${_marca} block")
+    message(FATAL_ERROR "the \"Pascal hosts\" of ${PAGINA} has no ${_marca} block")
   endif()
   string(LENGTH "\n${_marca}\n" _n)
   math(EXPR _abre "${_abre} + ${_n}")
@@ -38,7 +38,7 @@ bloco("```sh" _comandos)
 
 file(READ ${PROGRAMA} _arquivo)
 if(NOT _programa STREQUAL _arquivo)
-  message(FATAL_ERROR "the README's Pascal program is not ${PROGRAMA}")
+  message(FATAL_ERROR "the Pascal program of ${PAGINA} is not ${PROGRAMA}")
 endif()
 if(NOT DEFINED FONTE)
   return()
@@ -48,7 +48,7 @@ endif()
 string(FIND "${_programa}" "DLLConsultaExecutivaGeral(Sql, " _chamada)
 string(FIND "${_programa}" ");\n" _fim_chamada)
 if(_chamada EQUAL -1 OR _fim_chamada LESS _chamada)
-  message(FATAL_ERROR "the README's Pascal program has no call DLLConsultaExecutivaGeral(Sql, ...);")
+  message(FATAL_ERROR "the Pascal program of ${PAGINA} has no call DLLConsultaExecutivaGeral(Sql, ...);")
 endif()
 math(EXPR _tamanho "${_fim_chamada} - ${_chamada}")
 string(SUBSTRING "${_programa}" ${_chamada} ${_tamanho} _resto)
@@ -63,23 +63,23 @@ while(_resto MATCHES "'(([^']|'')*)'")
 endwhile()
 string(JSON _tipo ERROR_VARIABLE _erro TYPE "${_json}")
 if(NOT _tipo STREQUAL "OBJECT")
-  message(FATAL_ERROR "the parameter text of the README's Pascal program is no JSON object (${_erro}):\n${_json}")
+  message(FATAL_ERROR "the parameter text of the Pascal program of ${PAGINA} is no JSON object (${_erro}):\n${_json}")
 endif()
 
 # The commands, a line each.
 if(_comandos MATCHES ";")
-  message(FATAL_ERROR "the README's Pascal commands hold a ';', which this test does not split")
+  message(FATAL_ERROR "the Pascal commands of ${PAGINA} hold a ';', which this test does not split")
 endif()
 string(REPLACE "\n" ";" _linhas "${_comandos}")
 list(FILTER _linhas EXCLUDE REGEX "^ *$")
 list(LENGTH _linhas _n)
 if(_n LESS 3)
-  message(FATAL_ERROR "the README's Pascal commands are fewer than scripts/fpc.sh, the build, the compilation and the run:\n${_comandos}")
+  message(FATAL_ERROR "the Pascal commands of ${PAGINA} are fewer than scripts/fpc.sh, the build, the compilation and the run:\n${_comandos}")
 endif()
 list(GET _linhas 0 _fpc)
 list(GET _linhas 1 _construcao)
 if(NOT _fpc STREQUAL "scripts/fpc.sh" OR NOT _construcao MATCHES "^cmake --preset mingw32-wine ")
-  message(FATAL_ERROR "the README's Pascal commands do not start with scripts/fpc.sh and the mingw32-wine build:\n${_comandos}")
+  message(FATAL_ERROR "the Pascal commands of ${PAGINA} do not start with scripts/fpc.sh and the mingw32-wine build:\n${_comandos}")
 endif()
 list(SUBLIST _linhas 2 -1 _linhas)
 file(RELATIVE_PATH _relativo ${FONTE} ${BINARIO})
@@ -117,5 +117,5 @@ endif()
 string(REPLACE "\r\n" "\n" _saida "${_saida}")
 string(REPLACE "\r\n" "\n" _esperado "${_esperado}")
 if(NOT _saida STREQUAL _esperado)
-  message(FATAL_ERROR "the README's program printed, unlike the tool for its text:\n${_saida}\nthe tool:\n${_esperado}")
+  message(FATAL_ERROR "the program of ${PAGINA} printed, unlike the tool for its text:\n${_saida}\nthe tool:\n${_esperado}")
 endif()
