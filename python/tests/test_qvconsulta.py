@@ -282,7 +282,8 @@ class Parametros(unittest.TestCase):
             (mudado(20, value="x"), "its field 21 is Periodo (str, default 'x')"),
             (menos, "its field 4 is Separa_Val_Industrializacao (bool, default False), that "
              "of Parameters VendasInternas"),
-            (mais, "its field 24 is Periodo4 (str, default ''), that of Parameters missing"),
+            (mais, f"its field {len(mais['fields'])} is Periodo4 (str, default ''), that of "
+             "Parameters missing"),
         ]
         for diagnostico, mensagem in casos:
             with self.subTest(mensagem=mensagem):

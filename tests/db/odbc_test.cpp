@@ -23,6 +23,7 @@
 #include "parametros_teste.h"
 #include "qvconsulta/interno/Codificacao.h"
 #include "qvconsulta/qvconsulta.h"
+#include "support/Tabelas.h"
 
 namespace qvconsulta::teste {
 namespace {
@@ -281,8 +282,9 @@ std::vector<Motor> Motores() {
 // Parameter sets the fixture answers with rows of every branch.
 std::vector<TConsultaGeralPar> Conjuntos() {
   TConsultaGeralPar todos = ParametrosBase();
-  todos.VendaDireta = todos.VendasInternas = todos.OutrosServicos = todos.nf_honda =
-      todos.OutrosServicosDevolucao = true;
+  for (const std::u16string_view campo : teste::CamposDeInclusao()) {
+    todos = teste::ComBandeira(todos, campo);
+  }
   TConsultaGeralPar filtrado = todos;
   filtrado.EmpresaRevenda = u"1.1";
   filtrado.Periodo2 = kSegunda;

@@ -234,7 +234,8 @@ TEST(DiagnosticarParametros, PlacesEveryMemberAndFindingInTheText) {
       u"  \"OutrosServicos\": false, \"OutrosServicosDevolucao\": false, \"DeducoesVeiculos\": \"0\",\n"
       u"  /* \U0001F600 */ \"periodo\": \"'a' and 'b'\"}";
   const DiagnosticoParametros d = DiagnosticarParametros(t);
-  ASSERT_FALSE(d.Parou());
+  ASSERT_FALSE(d.Parou()) << U8(d.parada) << ": the text above lists every Integer and Boolean "
+                          << "member; write the new one into it";
   struct Lugar {
     std::u16string_view campo;
     std::size_t linha, coluna;

@@ -65,29 +65,38 @@ bool Tem(const std::string& s, std::string_view parte) {
   return s.find(parte) != std::string::npos;
 }
 
-// The text each branch's select starts with, by its routine.
+// What the frame test knows of each branch, by its routine: the text its
+// select starts with, the rows it filters by company, branch and department
+// (invoice headers FMC, the vehicle register VEI, or the workshop's own
+// forms), and whether it has the industrialisation type's own pieces.
+enum class Forma { Nota, Veiculo, Interna };
 struct Cabeca {
   std::u16string_view rotina;
   std::string_view texto;
+  Forma forma;
+  bool industrializacao;
 };
 constexpr Cabeca kCabecas[] = {
-    {u"MontarRamoPecas", " select cast('P' as varchar(1)) ORIGEM,"},
-    {u"MontarRamoVeiculos", " select cast('V' as varchar(1)) ORIGEM, "},
-    {u"MontarRamoVendaDireta", " select cast('V' as varchar(1)) ORIGEM,         VEI.EMPRESA,"},
-    {u"MontarRamoServicos", " select cast('S' as varchar(1)) ORIGEM, "},
-    {u"MontarRamoVendasInternas", " Select cast('S' as varchar(1)) ORIGEM,"},
-    {u"MontarRamoOutrosServicos", " select cast('L' as varchar(1)) ORIGEM, "},
-    {u"MontarRamoRevisaoHonda", " select cast('S' as varchar(1)) ORIGEM, "},
-    {u"MontarRamoDevolucaoOutrosServicos", " select cast('L' as varchar(1)) ORIGEM, "},
+    {u"MontarRamoPecas", " select cast('P' as varchar(1)) ORIGEM,", Forma::Nota, true},
+    {u"MontarRamoVeiculos", " select cast('V' as varchar(1)) ORIGEM, ", Forma::Nota, false},
+    {u"MontarRamoVendaDireta", " select cast('V' as varchar(1)) ORIGEM,         VEI.EMPRESA,",
+     Forma::Veiculo, false},
+    {u"MontarRamoServicos", " select cast('S' as varchar(1)) ORIGEM, ", Forma::Nota, true},
+    {u"MontarRamoVendasInternas", " Select cast('S' as varchar(1)) ORIGEM,", Forma::Interna, true},
+    {u"MontarRamoOutrosServicos", " select cast('L' as varchar(1)) ORIGEM, ", Forma::Nota, false},
+    {u"MontarRamoRevisaoHonda", " select cast('S' as varchar(1)) ORIGEM, ", Forma::Nota, false},
+    {u"MontarRamoDevolucaoOutrosServicos", " select cast('L' as varchar(1)) ORIGEM, ", Forma::Nota,
+     false},
 };
 
-std::string_view CabecaDe(qvconsulta::Ramo r) {
+const Cabeca& CabecaDe(qvconsulta::Ramo r) {
   for (const Cabeca& c : kCabecas) {
-    if (c.rotina == NomeRamo(r)) return c.texto;
+    if (c.rotina == NomeRamo(r)) return c;
   }
-  ADD_FAILURE() << U8(NomeRamo(r)) << " has no head in kCabecas: add the text its select starts "
-                << "with";
-  return {};
+  ADD_FAILURE() << U8(NomeRamo(r)) << " has no line in kCabecas: add the text its select starts "
+                << "with, the rows it filters and whether it has the industrialisation pieces";
+  static constexpr Cabeca kNenhuma{};
+  return kNenhuma;
 }
 
 TEST(ConsultaExecutivaGeral, EveryCombinationKeepsTheFrame) {
@@ -125,40 +134,38 @@ TEST(ConsultaExecutivaGeral, EveryCombinationKeepsTheFrame) {
         const std::string& r = ramos[i];
         const R ramo = esperados[i];
         SCOPED_TRACE("branch " + std::to_string(i) + ": " + r.substr(0, 60));
-        EXPECT_EQ(r.rfind(CabecaDe(ramo), 0), 0u);
+        const Cabeca& cabeca = CabecaDe(ramo);
+        EXPECT_EQ(r.rfind(cabeca.texto, 0), 0u);
         EXPECT_EQ(Colunas(r), colunas);
         EXPECT_TRUE(Equilibrado(r));
 
-        const bool fmc = ramo != R::VendaDireta && ramo != R::VendasInternas;
+        const bool fmc = cabeca.forma == Forma::Nota;
+        const bool interna = cabeca.forma == Forma::Interna;
         const std::string origem = par.ConsiderarRevenda ? "_ORIGEM" : "";
         // Company/branch: FMC columns in invoice branches, own forms in the internal one.
         EXPECT_EQ(Tem(r, " and ( ((FMC.EMPRESA" + origem + " = 1 and FMC.REVENDA" + origem +
                              " = 2 ) or ( "),
                   fmc);
-        EXPECT_EQ(Tem(r, "GER_USUARIO_REVENDA"),
-                  ramo == R::VendasInternas && par.ConsiderarRevenda);
-        EXPECT_EQ(Tem(r, " and ( ((SOS.EMPRESA = 1"),
-                  ramo == R::VendasInternas && !par.ConsiderarRevenda);
+        EXPECT_EQ(Tem(r, "GER_USUARIO_REVENDA"), interna && par.ConsiderarRevenda);
+        EXPECT_EQ(Tem(r, " and ( ((SOS.EMPRESA = 1"), interna && !par.ConsiderarRevenda);
         // Department: every branch, with its own columns.
         EXPECT_EQ(Tem(r, " and ((FMC.EMPRESA" + origem + " = 1 and FMC.REVENDA" + origem +
                              " = 2 and FMC.DEPARTAMENTO = 5))"),
                   fmc);
         EXPECT_EQ(
             Tem(r, " and ((VEI.EMPRESA = 1 and VEI.REVENDA_ORIGEM = 2 and VEI.DEPARTAMENTO = 5))"),
-            ramo == R::VendaDireta);
+            cabeca.forma == Forma::Veiculo);
         EXPECT_EQ(Tem(r, " and ((ATE.EMPRESA = 1 and ATE.REVENDA = 2 and ATE.DEPARTAMENTO = 5))"),
-                  ramo == R::VendasInternas);
+                  interna);
         // Sales team: a left join everywhere but in the direct sales.
         EXPECT_EQ(Tem(r, "  left join FAT_VENDEDOR FV "), fmc && !par.Times.empty());
-        EXPECT_EQ(Tem(r, "  left join fat_vendedor FV "),
-                  ramo == R::VendasInternas && !par.Times.empty());
+        EXPECT_EQ(Tem(r, "  left join fat_vendedor FV "), interna && !par.Times.empty());
         // Periods: three ranges only with both extra periods.
         EXPECT_EQ(Tem(r, "'c' and 'd') "), !par.Periodo2.empty());
         EXPECT_TRUE(Tem(r, "'a' and 'b'"));
         // The industrialisation column's own pieces.
         EXPECT_EQ(Tem(r, "TIPO_INDUSTRIALIZACAO is null"),
-                  par.Separa_Val_Industrializacao &&
-                      (ramo == R::Pecas || ramo == R::Servicos || ramo == R::VendasInternas));
+                  par.Separa_Val_Industrializacao && cabeca.industrializacao);
       }
       EXPECT_EQ(Tem(ramos[1], "LATERAL"), par.BancoDados == u"DB2");
       EXPECT_EQ(Tem(sql, "FMC1.CONTATO = FMC.CONTATO"), par.Nao_Subtrair_Franquia);
