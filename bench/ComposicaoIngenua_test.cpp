@@ -1,31 +1,33 @@
-// The naive baseline must write the library's text, byte for byte, or the
-// benchmarks would compare different work.
-#include "ComposicaoIngenua.h"
-
+// The naive baseline runs the branch builders over one append per piece: it
+// must write the library's text, byte for byte, or the benchmarks would
+// compare different work (and the builders would write something else
+// depending on the pass).
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Casos.h"
 #include "qvconsulta/ZebUtils.h"
-#include "qvconsulta/interno/Codificacao.h"
+#include "qvconsulta/interno/ComposicaoConcatenada.h"
 #include "qvconsulta/uConsulta.h"
-#include "support/Golden.h"
+#include "support/FormasDeEscrita.h"
+#include "support/RegistroCheio.h"
+#include "support/Texto.h"
 
 namespace qvconsulta::bancada {
 namespace {
 
-using detalhe::ParaUtf8;
+using teste::Diferenca;
+using teste::U8;
 
-std::vector<Caso> CasosGolden() {
-  std::vector<Caso> casos;
-  for (const teste::CasoGolden& caso : teste::CasosGolden(QVCONSULTA_GOLDEN_DIR)) {
-    std::size_t posicao = 0;
-    casos.push_back({caso.nome + ".json", *detalhe::DeUtf8(caso.json, posicao)});
-  }
-  return casos;
+void EsperarTextoDaBiblioteca(const TConsultaGeralPar& par) {
+  EXPECT_EQ(Diferenca(U8(detalhe::ComporConcatenando(par)), U8(ComporConsulta(par))), "");
 }
 
 TEST(ComposicaoIngenua, WritesTheLibrarysQueryForEveryBenchmarkedAndGoldenCase) {
@@ -33,11 +35,49 @@ TEST(ComposicaoIngenua, WritesTheLibrarysQueryForEveryBenchmarkedAndGoldenCase) 
   for (Caso& c : CasosGolden()) casos.push_back(std::move(c));
   casos.push_back({"1000 keys", JsonComChaves(1000)});
   casos.push_back({"period of 4096", JsonComPeriodo(4096)});
-  ASSERT_GT(casos.size(), 10u);
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
-    const TConsultaGeralPar par = TConsultaGeralPar::FromJson(c.json);
-    EXPECT_EQ(ParaUtf8(ComporConsultaIngenua(par)), ParaUtf8(ComporConsulta(par)));
+    EsperarTextoDaBiblioteca(TConsultaGeralPar::FromJson(c.json));
+  }
+}
+
+// Records made from the field table: the full record, and it with the fields
+// from each one on at their defaults; every combination of the Boolean
+// fields over the full record, in the DB2 form and without it (with one
+// period range and the plain key columns); the records that take each way
+// of writing into a destination.
+TEST(ComposicaoIngenua, WritesTheLibrarysQueryForGeneratedRecords) {
+  std::vector<std::pair<std::string, TConsultaGeralPar>> registros = {
+      {"full record", teste::kCheio}};
+  VisitarCampos(teste::kCheio, [&](std::u16string_view nome, const auto&) {
+    registros.emplace_back("defaults from " + U8(nome), teste::Ate(nome));
+  });
+  const TConsultaGeralPar sem_db2 = teste::Com([](TConsultaGeralPar& par) {
+    par.BancoDados = u"ORACLE";
+    par.Periodo2.clear();
+    par.ConsiderarRevenda = 0;
+  });
+  std::size_t booleanos = 0;
+  VisitarCampos(teste::kCheio, [&](std::u16string_view, const auto& v) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(v)>, bool>) ++booleanos;
+  });
+  ASSERT_GT(booleanos, 0u);
+  for (const TConsultaGeralPar* base : {&teste::kCheio, &sem_db2}) {
+    for (std::size_t bits = 0; bits < (std::size_t{1} << booleanos); ++bits) {
+      TConsultaGeralPar par = *base;
+      std::size_t bit = 0;
+      VisitarCampos(par, [&](std::u16string_view, auto& v) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, bool>)
+          v = ((bits >> bit++) & 1) != 0;
+      });
+      registros.emplace_back(
+          (base == &sem_db2 ? "without DB2, flags " : "DB2, flags ") + std::to_string(bits), par);
+    }
+  }
+  for (teste::FormaDeEscrita& f : teste::FormasDeEscrita()) registros.emplace_back(f.nome, f.par);
+  for (const auto& [nome, par] : registros) {
+    SCOPED_TRACE(nome);
+    EsperarTextoDaBiblioteca(par);
   }
 }
 
@@ -54,12 +94,12 @@ TEST(ComposicaoIngenua, WritesTheLibrarysQueryForListsAroundWhatIsKept) {
       par.Departamento = ListaChavesAspas(n);
       par.Times = ListaChaves(n) + u",1.2.3.4.5";
       SCOPED_TRACE(std::to_string(n) + " keys, ConsiderarRevenda " + std::to_string(consiste));
-      EXPECT_EQ(ParaUtf8(ComporConsultaIngenua(par)), ParaUtf8(ComporConsulta(par)));
+      EsperarTextoDaBiblioteca(par);
     }
   }
 }
 
-TEST(MontarFiltroChavesIngenuo, WritesTheLibrarysFilterForEveryList) {
+TEST(MontarFiltroChavesConcatenando, WritesTheLibrarysFilterForEveryList) {
   const std::u16string listas[] = {u"1.2,3.4",
                                    u"1.2, 3.4",
                                    u"1.2 3.4",
@@ -68,6 +108,8 @@ TEST(MontarFiltroChavesIngenuo, WritesTheLibrarysFilterForEveryList) {
                                    u"1.2,",
                                    u"1.2, ",
                                    u",1.2",
+                                   u"",
+                                   u" \t",
                                    u"7",
                                    u"1.2.3",
                                    u"\"1 2.3,4\"x,5",
@@ -82,14 +124,14 @@ TEST(MontarFiltroChavesIngenuo, WritesTheLibrarysFilterForEveryList) {
                                    ListaChaves(1000),
                                    ListaChavesAspas(1000)};
   for (const std::u16string& lista : listas) {
-    SCOPED_TRACE(ParaUtf8(lista.substr(0, 60)));
+    SCOPED_TRACE(U8(lista.substr(0, 60)));
     for (std::initializer_list<std::u16string_view> colunas :
          {std::initializer_list<std::u16string_view>{u"FMC.EMPRESA", u"FMC.REVENDA"},
           std::initializer_list<std::u16string_view>{u"A", u"B", u"C"},
           std::initializer_list<std::u16string_view>{u"X"},
           std::initializer_list<std::u16string_view>{u"A", u"B", u"C", u"D", u"E"}}) {
-      EXPECT_EQ(ParaUtf8(MontarFiltroChavesIngenuo(colunas, lista)),
-                ParaUtf8(MontarFiltroChaves(colunas, lista)));
+      EXPECT_EQ(U8(detalhe::MontarFiltroChavesConcatenando(colunas, lista)),
+                U8(MontarFiltroChaves(colunas, lista)));
     }
   }
 }

@@ -39,7 +39,6 @@
 #include <vector>
 
 #include "Casos.h"
-#include "ComposicaoIngenua.h"
 #include "ContagemAlocacoes.h"
 #include "DestinoFixo.h"
 #include "Explicacao.h"
@@ -50,6 +49,7 @@
 #include "borlndmm_standin.h"
 #include "qvconsulta/Diagnostico.h"
 #include "qvconsulta/ZebUtils.h"
+#include "qvconsulta/interno/ComposicaoConcatenada.h"
 #include "qvconsulta/interno/MapeamentoJson.h"
 #include "qvconsulta/uClassesCompartilhadas.h"
 #include "qvconsulta/uConsulta.h"
@@ -261,14 +261,15 @@ void Chamada(benchmark::State& estado, const std::u16string& json) {
 void ChamadaIngenua(benchmark::State& estado, const std::u16string& json) {
   const std::u16string esperado = ConsultaExecutivaGeral(json);
   std::u16string texto;
-  Alocacoes alocacoes([&] { texto = ComporConsultaIngenua(TConsultaGeralPar::FromJson(json)); });
+  Alocacoes alocacoes(
+      [&] { texto = detalhe::ComporConcatenando(TConsultaGeralPar::FromJson(json)); });
   if (texto != esperado) {
     estado.SkipWithError("the naive text differs from the core's");
     return;
   }
   Cronometro cronometro;
   for (auto _ : estado) {
-    benchmark::DoNotOptimize(ComporConsultaIngenua(TConsultaGeralPar::FromJson(json)));
+    benchmark::DoNotOptimize(detalhe::ComporConcatenando(TConsultaGeralPar::FromJson(json)));
   }
   alocacoes.Contar(estado, false);
   ContarSaida(estado, cronometro, esperado.size());
@@ -310,17 +311,19 @@ void Composicao(benchmark::State& estado, const std::u16string& json) {
   ContarSaida(estado, cronometro, esperado.size());
 }
 
+// The naive baseline for the composition alone: the branch builders over
+// one append per piece onto a text that grows by itself.
 void ComposicaoIngenua(benchmark::State& estado, const std::u16string& json) {
   const TConsultaGeralPar par = TConsultaGeralPar::FromJson(json);
   const std::u16string esperado = ComporConsulta(par);
   std::u16string texto;
-  Alocacoes alocacoes([&] { texto = ComporConsultaIngenua(par); });
+  Alocacoes alocacoes([&] { texto = detalhe::ComporConcatenando(par); });
   if (texto != esperado) {
     estado.SkipWithError("the naive text differs from the core's");
     return;
   }
   Cronometro cronometro;
-  for (auto _ : estado) benchmark::DoNotOptimize(ComporConsultaIngenua(par));
+  for (auto _ : estado) benchmark::DoNotOptimize(detalhe::ComporConcatenando(par));
   alocacoes.Contar(estado, false);
   ContarSaida(estado, cronometro, esperado.size());
 }
@@ -345,13 +348,18 @@ void FiltroChavesIngenuo(benchmark::State& estado, const std::u16string& lista,
                          std::size_t chaves) {
   const std::u16string esperado = MontarFiltroChaves({kColunas[0], kColunas[1]}, lista);
   std::u16string texto;
-  Alocacoes alocacoes([&] { texto = MontarFiltroChavesIngenuo(kColunas, lista); });
+  Alocacoes alocacoes([&] {
+    texto = detalhe::MontarFiltroChavesConcatenando({kColunas[0], kColunas[1]}, lista);
+  });
   if (texto != esperado) {
     estado.SkipWithError("the naive filter differs from the core's");
     return;
   }
   Cronometro cronometro;
-  for (auto _ : estado) benchmark::DoNotOptimize(MontarFiltroChavesIngenuo(kColunas, lista));
+  for (auto _ : estado) {
+    benchmark::DoNotOptimize(
+        detalhe::MontarFiltroChavesConcatenando({kColunas[0], kColunas[1]}, lista));
+  }
   alocacoes.Contar(estado, false);
   ContarSaida(estado, cronometro, esperado.size());
   estado.counters["s_chave"] = TempoPor(chaves);

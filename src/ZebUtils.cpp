@@ -6,8 +6,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "Concatenacao.h"
 #include "Texto.h"
 #include "ZebUtils_interno.h"
+#include "qvconsulta/interno/ComposicaoConcatenada.h"
 #include "qvconsulta/interno/unicode_mn.h"
 
 #if defined(__SSE2__)
@@ -21,6 +23,11 @@ namespace {
 
 constexpr char16_t kVirgula = u',';
 constexpr char16_t kAspas = u'"';
+
+// An or over no keys: false, and still a valid condition.
+constexpr char16_t kFiltroSemChaves[] = u"((1 = 0))";
+// What closes a filter after its last item.
+constexpr char16_t kFimFiltro[] = u"))";
 
 // A list's blanks are every code from 1 to 32; code 0 never gets here (it
 // ends the text).
@@ -286,8 +293,7 @@ template <class T>
 template <class T, class Itens>
 void AnexarFiltroNovo(T& texto, const PecasFiltro& p, Itens itens) {
   if (!itens.Proximo()) {
-    // An or over no keys: false, and still a valid condition.
-    texto.Anexar(u"((1 = 0))");
+    texto.Anexar(kFiltroSemChaves);
     return;
   }
   const std::size_t colunas = p.Colunas();
@@ -316,7 +322,7 @@ void AnexarFiltroNovo(T& texto, const PecasFiltro& p, Itens itens) {
       antes = p.entre;
     } while (itens.Proximo());
   }
-  texto.Anexar(u"))");
+  texto.Anexar(kFimFiltro);
 }
 
 // The filter of `lista`, from its items kept in `listas` when it has them,
@@ -339,7 +345,7 @@ void AnexarFiltroNovo(T& texto, const PecasFiltro& pecas, std::u16string_view li
       texto.Somar(pecas.entre.size(), s.itens - 1);
       texto.Somar(juncoes, s.itens);
       texto.Somar(s.valores[pecas.Colunas() - 1]);
-      texto.Somar(2);
+      texto.Somar(std::size(kFimFiltro) - 1);
       return;
     }
   }
@@ -374,6 +380,84 @@ Cursor AnexarFiltroNovo(Cursor texto, const char16_t* inicio_texto, Lembrancas& 
   return texto;
 }
 
+void AnexarFiltroChaves(Concatenacao& texto, const PecasFiltro& pecas, std::u16string_view lista) {
+  const std::vector<std::u16string> itens = DividirListaChaves(lista);
+  if (itens.empty()) {
+    texto.Anexar(kFiltroSemChaves);
+    return;
+  }
+  for (std::size_t i = 0; i < itens.size(); ++i) {
+    std::size_t k = 0;
+    PartesDaChave(itens[i], pecas.Colunas(), [&](std::u16string_view valor) {
+      texto.Anexar(k == 0 ? (i == 0 ? pecas.abertura : pecas.entre) : pecas.juncoes[k - 1]);
+      texto.Anexar(valor);
+      ++k;
+    });
+  }
+  texto.Anexar(kFimFiltro);
+}
+
+namespace {
+
+// The pieces of a filter over column names (at least one): the opening, the
+// junction of items, then those of the columns, one after the other in room
+// of its own for a few short columns, else in storage allocated for them.
+class PecasDasColunas {
+ public:
+  explicit PecasDasColunas(std::initializer_list<std::u16string_view> colunas) {
+    assert(colunas.size() > 0);
+    constexpr std::u16string_view kAbertura = u"((", kEntre = u" ) or ( ", kJuncao = u" and ",
+                                  kIgual = u" = ";
+    const std::size_t n = colunas.size();
+    std::size_t tamanho = kAbertura.size() + kEntre.size() + 2 * colunas.begin()->size();
+    for (std::u16string_view c : colunas) tamanho += kJuncao.size() + c.size() + 2 * kIgual.size();
+    char16_t* texto = texto_local_;
+    std::u16string_view* vistas = vistas_locais_;
+    if (tamanho > std::size(texto_local_) || n + 1 > std::size(vistas_locais_)) {
+      texto_alocado_.resize(tamanho);
+      vistas_alocadas_.resize(n + 1);
+      texto = texto_alocado_.data();
+      vistas = vistas_alocadas_.data();
+    }
+    std::size_t usado = 0;
+    auto peca = [&](std::size_t i, std::u16string_view antes, std::u16string_view coluna) {
+      char16_t* const inicio = texto + usado;
+      for (std::u16string_view parte : {antes, coluna, kIgual}) {
+        std::copy(parte.begin(), parte.end(), texto + usado);
+        usado += parte.size();
+      }
+      vistas[i] = {inicio, static_cast<std::size_t>(texto + usado - inicio)};
+    };
+    peca(0, kAbertura, *colunas.begin());
+    peca(1, kEntre, *colunas.begin());
+    for (std::size_t k = 1; k < n; ++k) peca(k + 1, kJuncao, colunas.begin()[k]);
+    pecas_ = {vistas[0], vistas[1], {vistas + 2, n - 1}};
+  }
+  PecasDasColunas(const PecasDasColunas&) = delete;
+  PecasDasColunas& operator=(const PecasDasColunas&) = delete;
+
+  const PecasFiltro& Pecas() const { return pecas_; }
+
+ private:
+  static constexpr std::size_t kLocais = 8;
+  char16_t texto_local_[kLocais * 32];
+  std::u16string_view vistas_locais_[kLocais + 1];
+  std::u16string texto_alocado_;
+  std::vector<std::u16string_view> vistas_alocadas_;
+  PecasFiltro pecas_;
+};
+
+}  // namespace
+
+std::u16string MontarFiltroChavesConcatenando(std::initializer_list<std::u16string_view> colunas,
+                                              std::u16string_view lista) {
+  const PecasDasColunas pecas(colunas);
+  std::u16string texto;
+  Concatenacao concatenacao(texto);
+  AnexarFiltroChaves(concatenacao, pecas.Pecas(), lista);
+  return texto;
+}
+
 }  // namespace detalhe
 
 std::vector<std::u16string> DividirListaChaves(std::u16string_view lista) {
@@ -393,41 +477,8 @@ std::vector<std::u16string> DividirListaChaves(std::u16string_view lista) {
 
 std::u16string MontarFiltroChaves(std::initializer_list<std::u16string_view> colunas,
                                   std::u16string_view lista) {
-  assert(colunas.size() > 0);
-  // The filter's pieces for these columns, one after the other (the opening,
-  // the junction of items, then those of the columns), in room of the call's
-  // own for a few short columns, else in storage allocated for them.
-  constexpr std::u16string_view kAbertura = u"((", kEntre = u" ) or ( ", kJuncao = u" and ",
-                                kIgual = u" = ";
-  const std::size_t n = colunas.size();
-  std::size_t tamanho = kAbertura.size() + kEntre.size() + 2 * colunas.begin()->size();
-  for (std::u16string_view c : colunas) tamanho += kJuncao.size() + c.size() + 2 * kIgual.size();
-  constexpr std::size_t kLocais = 8;
-  char16_t texto_local[kLocais * 32];
-  std::u16string_view vistas_locais[kLocais + 1];
-  std::u16string texto_alocado;
-  std::vector<std::u16string_view> vistas_alocadas;
-  char16_t* texto = texto_local;
-  std::u16string_view* vistas = vistas_locais;
-  if (tamanho > std::size(texto_local) || n + 1 > std::size(vistas_locais)) {
-    texto_alocado.resize(tamanho);
-    vistas_alocadas.resize(n + 1);
-    texto = texto_alocado.data();
-    vistas = vistas_alocadas.data();
-  }
-  std::size_t usado = 0;
-  auto peca = [&](std::size_t i, std::u16string_view antes, std::u16string_view coluna) {
-    char16_t* const inicio = texto + usado;
-    for (std::u16string_view parte : {antes, coluna, kIgual}) {
-      std::copy(parte.begin(), parte.end(), texto + usado);
-      usado += parte.size();
-    }
-    vistas[i] = {inicio, static_cast<std::size_t>(texto + usado - inicio)};
-  };
-  peca(0, kAbertura, *colunas.begin());
-  peca(1, kEntre, *colunas.begin());
-  for (std::size_t k = 1; k < n; ++k) peca(k + 1, kJuncao, colunas.begin()[k]);
-  const detalhe::PecasFiltro filtro = {vistas[0], vistas[1], {vistas + 2, n - 1}};
+  const detalhe::PecasDasColunas pecas(colunas);
+  const detalhe::PecasFiltro& filtro = pecas.Pecas();
 
   detalhe::ListasLidas listas;
   detalhe::Lembrancas contados, escritos;

@@ -9,9 +9,11 @@
 #include <type_traits>
 #include <utility>
 
+#include "Concatenacao.h"
 #include "Rastreio.h"
 #include "Texto.h"
 #include "ZebUtils_interno.h"
+#include "qvconsulta/interno/ComposicaoConcatenada.h"
 #include "qvconsulta/interno/MapeamentoJson.h"
 
 namespace qvconsulta {
@@ -706,6 +708,15 @@ ConsultaRastreada ComporRastreada(const P& par) {
 }
 
 }  // namespace
+
+std::u16string ComporConcatenando(const TConsultaGeralPar& par) {
+  const ParametrosConsulta vista = Vista(par);
+  std::u16string texto;
+  Concatenacao concatenacao(texto);
+  Compor(vista, concatenacao);
+  return texto;
+}
+
 }  // namespace detalhe
 
 std::u16string_view NomeClausula(Clausula clausula) {
