@@ -43,16 +43,16 @@ Pecas::Pecas(std::u16string_view json) {
   for (const Proveniencia& p : rastreada.proveniencias) {
     const bool propria = p.campo.empty();
     if (propria && anterior_propria) {
-      trechos_.back().tamanho += p.fim - p.inicio;
+      faixas_.back().tamanho += p.fim - p.inicio;
     } else {
-      trechos_.push_back({p.inicio, p.fim - p.inicio});
+      faixas_.push_back({p.inicio, p.fim - p.inicio});
     }
     anterior_propria = propria;
   }
 }
 
 void Pecas::Escrever(char16_t* destino) const {
-  for (const Trecho& t : trechos_) {
+  for (const Faixa& t : faixas_) {
     std::memcpy(destino + t.inicio, fonte_.data() + t.inicio, t.tamanho * sizeof(char16_t));
   }
 }

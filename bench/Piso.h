@@ -28,14 +28,14 @@ class Pecas {
   void Escrever(char16_t* destino) const;
 
   std::size_t Comprimento() const { return fonte_.size(); }
-  std::size_t Quantas() const { return trechos_.size(); }
+  std::size_t Quantas() const { return faixas_.size(); }
 
  private:
-  struct Trecho {
+  struct Faixa {
     std::size_t inicio, tamanho;
   };
   std::u16string fonte_;
-  std::vector<Trecho> trechos_;
+  std::vector<Faixa> faixas_;
 };
 
 }  // namespace qvconsulta::bancada

@@ -937,8 +937,8 @@ namespace {
 // A reading the handler completed: its strings with escapes decoded, and
 // where the first value ends and what follows it starts.
 template <class Raiz>
-void Concluir(std::u16string_view texto, const FluxoTexto& fluxo, Raiz& raiz,
-              LeituraJson& leitura) {
+void FecharLeitura(std::u16string_view texto, const FluxoTexto& fluxo, Raiz& raiz,
+                   LeituraJson& leitura) {
   raiz.DecodificarEscapados();
   leitura.consumido = fluxo.Tell();
   leitura.resto = PularBrancosJson(texto, leitura.consumido);
@@ -964,7 +964,7 @@ bool Ler(std::u16string_view texto, LeituraJson& leitura) {
     leitura.resto = texto.size();
     return true;
   }
-  Concluir(texto, fluxo, raiz, leitura);
+  FecharLeitura(texto, fluxo, raiz, leitura);
   return true;
 }
 
@@ -975,7 +975,7 @@ bool LerPlano(std::u16string_view texto, LeituraJson& leitura) {
   FluxoTexto fluxo(texto);
   ManipuladorRaiz<false, kAnotar> raiz(texto, leitura, fluxo);
   if (!LeitorPlano(fluxo).Ler(raiz)) return false;
-  Concluir(texto, fluxo, raiz, leitura);
+  FecharLeitura(texto, fluxo, raiz, leitura);
   return true;
 }
 

@@ -30,7 +30,7 @@ void Cursor::CopiarLonga(char16_t* destino, const char16_t* origem, std::size_t 
   std::memcpy(destino, origem, n * sizeof(char16_t));
 }
 
-void Concluir(const Escrita& escrita, const Medida& medida) {
+void ConferirEscrita(const Escrita& escrita, const Medida& medida) {
   if (escrita.Tamanho() != medida.Tamanho()) {
     throw std::logic_error("Internal error: the composition wrote less than it measured");
   }

@@ -279,8 +279,8 @@ class Medida {
     return contador_.Tamanho();
   }
   // A stretch counted apart goes on from here, and then counts in.
-  Contador Trecho() const { return contador_; }
-  void Concluir(const Contador& trecho) { contador_ = trecho; }
+  Contador Retirar() const { return contador_; }
+  void Devolver(const Contador& retirado) { contador_ = retirado; }
 
   // Counts a remembered piece again and returns true, or returns false:
   // then the piece is to be counted and remembered from where it started.
@@ -334,10 +334,10 @@ class Escrita {
 
   std::size_t Tamanho() const { return static_cast<std::size_t>(cursor_.Posicao() - inicio_); }
   // A stretch written apart goes on from here, and then is written in.
-  Cursor Trecho() const { return cursor_; }
+  Cursor Retirar() const { return cursor_; }
   // Only the position comes back: a copy of the whole cursor would load
   // what the stretch has just stored piece by piece, and wait for it.
-  void Concluir(const Cursor& trecho) { cursor_.Ir(trecho.Posicao()); }
+  void Devolver(const Cursor& retirado) { cursor_.Ir(retirado.Posicao()); }
 
   // Appends a remembered piece and returns true, or returns false: then the
   // piece is to be made and remembered from where it started.
@@ -369,7 +369,7 @@ class Escrita {
 
 // Checks that the writing pass wrote all that its counting pass measured:
 // a shorter text would leave part of its storage unwritten.
-void Concluir(const Escrita& escrita, const Medida& medida);
+void ConferirEscrita(const Escrita& escrita, const Medida& medida);
 
 }  // namespace qvconsulta::detalhe
 

@@ -491,7 +491,7 @@ std::u16string MontarFiltroChaves(std::initializer_list<std::u16string_view> col
   } catch (const detalhe::ETextoNaoCabe&) {
     detalhe::EscritaAlemDaMedida();
   }
-  detalhe::Concluir(escrita, medida);
+  detalhe::ConferirEscrita(escrita, medida);
   return resultado;
 }
 

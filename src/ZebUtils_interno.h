@@ -184,14 +184,14 @@ class ListasLidas {
   // columns (a filter of fewer columns takes the first of them): trivial to
   // construct, so that room for many costs nothing until it is used.
   static constexpr std::size_t kPartes = 3;
-  struct Trecho {
+  struct Faixa {
     const char16_t* inicio;
     std::size_t tamanho;
   };
   struct Guardado {
-    Trecho item;
+    Faixa item;
     bool aspas_duplas;
-    Trecho partes[kPartes];
+    Faixa partes[kPartes];
   };
   // Of a list kept, or of plain code units (ListaSimples): its items, and
   // for a filter of k columns up to kPartes the code units of all their
@@ -254,12 +254,12 @@ Cursor AnexarFiltroNovo(Cursor texto, const char16_t* inicio, Lembrancas& lembra
 // has a ListasLidas.
 inline void AnexarFiltroChaves(Medida& texto, const PecasFiltro& pecas, std::u16string_view lista) {
   if (texto.Repetir(ChaveFiltro(pecas, lista))) return;
-  texto.Concluir(AnexarFiltroNovo(texto.Trecho(), texto.Memoria(), texto.Listas(), pecas, lista));
+  texto.Devolver(AnexarFiltroNovo(texto.Retirar(), texto.Memoria(), texto.Listas(), pecas, lista));
 }
 inline void AnexarFiltroChaves(Escrita& texto, const PecasFiltro& pecas,
                                std::u16string_view lista) {
   if (texto.Repetir(ChaveFiltro(pecas, lista))) return;
-  texto.Concluir(AnexarFiltroNovo(texto.Trecho(), texto.Inicio(), texto.Memoria(), texto.Listas(),
+  texto.Devolver(AnexarFiltroNovo(texto.Retirar(), texto.Inicio(), texto.Memoria(), texto.Listas(),
                                   pecas, lista));
 }
 

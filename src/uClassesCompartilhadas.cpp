@@ -224,7 +224,7 @@ void MapeamentoJson::Aplicar() {
   });
 }
 
-ParametrosConsulta Vista(const TConsultaGeralPar& par) {
+ParametrosConsulta Referencia(const TConsultaGeralPar& par) {
   ParametrosConsulta v;
   CopiarCampos(v, par);
   return v;

@@ -28,9 +28,10 @@ using Colunas = const PecasFiltro&;
 bool FormaDB2(const P& par) { return par.BancoDados == kBancoDadosDB2; }
 
 // The columns of the key-list filters, as the pieces between their values.
-constexpr Colunas kFmcOrigem2 = ColunasFiltro<u"FMC.EMPRESA_ORIGEM", u"FMC.REVENDA_ORIGEM">::kPecas;
+constexpr Colunas kFmcEmpresaOrigem2 =
+    ColunasFiltro<u"FMC.EMPRESA_ORIGEM", u"FMC.REVENDA_ORIGEM">::kPecas;
 constexpr Colunas kFmc2 = ColunasFiltro<u"FMC.EMPRESA", u"FMC.REVENDA">::kPecas;
-constexpr Colunas kFmcOrigem3 =
+constexpr Colunas kFmcEmpresaOrigem3 =
     ColunasFiltro<u"FMC.EMPRESA_ORIGEM", u"FMC.REVENDA_ORIGEM", u"FMC.DEPARTAMENTO">::kPecas;
 constexpr Colunas kFmc3 =
     ColunasFiltro<u"FMC.EMPRESA", u"FMC.REVENDA", u"FMC.DEPARTAMENTO">::kPecas;
@@ -65,18 +66,18 @@ void FiltroPeriodo(const P& par, T& t, const PecasPeriodo& p) {
 }
 
 template <class T>
-void FiltroEmpresaRevenda(const P& par, T& t, Colunas origem, Colunas simples) {
+void FiltroEmpresaRevenda(const P& par, T& t, Colunas considerando, Colunas sem_considerar) {
   if (par.EmpresaRevenda.empty()) return;
   t.Anexar(u" and ( ");
-  AnexarFiltroChaves(t, par.ConsiderarRevenda != 0 ? origem : simples, par.EmpresaRevenda);
+  AnexarFiltroChaves(t, par.ConsiderarRevenda != 0 ? considerando : sem_considerar, par.EmpresaRevenda);
   t.Anexar(u")");
 }
 
 template <class T>
-void FiltroDepartamento(const P& par, T& t, Colunas origem, Colunas simples) {
+void FiltroDepartamento(const P& par, T& t, Colunas considerando, Colunas sem_considerar) {
   if (par.Departamento.empty()) return;
   t.Anexar(u" and ");
-  AnexarFiltroChaves(t, par.ConsiderarRevenda != 0 ? origem : simples, par.Departamento);
+  AnexarFiltroChaves(t, par.ConsiderarRevenda != 0 ? considerando : sem_considerar, par.Departamento);
 }
 
 // The sales team joins on the invoice's user. Its condition stands in the
@@ -191,11 +192,11 @@ void MontarRamoPecas(const P& par, T& t) {
            u"   and FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO "
            u"   and FMC.STATUS = " u"'F'");
   FiltroPeriodo(par, t, kPeriodoFmc);
-  FiltroEmpresaRevenda(par, t, kFmcOrigem2, kFmc2);
+  FiltroEmpresaRevenda(par, t, kFmcEmpresaOrigem2, kFmc2);
   t.Anexar(u"   and ((TT.TIPO = 'S' "
            u"   and  TT.SUBTIPO_TRANSACAO in (", subtipos_venda, u"))");
   OuTransacoes(par, t);
-  FiltroDepartamento(par, t, kFmcOrigem3, kFmc3);
+  FiltroDepartamento(par, t, kFmcEmpresaOrigem3, kFmc3);
   if (par.Separa_Val_Industrializacao) {
     t.Anexar(u" and FMC.TIPO_INDUSTRIALIZACAO is null");
   }
@@ -247,12 +248,12 @@ void MontarRamoVeiculos(const P& par, T& t) {
            u"   and FMC.CONTADOR = FMV.CONTADOR "
            u"   and FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO "
            u"   and FMC.STATUS = " u"'F' ");
-  FiltroEmpresaRevenda(par, t, kFmcOrigem2, kFmc2);
+  FiltroEmpresaRevenda(par, t, kFmcEmpresaOrigem2, kFmc2);
   t.Anexar(u"   and ((TT.TIPO = 'S' "
            u"         and TT.SUBTIPO_TRANSACAO = 'N') ");
   OuTransacoes(par, t);
   FiltroPeriodo(par, t, kPeriodoFmc);
-  FiltroDepartamento(par, t, kFmcOrigem3, kFmc3);
+  FiltroDepartamento(par, t, kFmcEmpresaOrigem3, kFmc3);
   t.Anexar(kAgruparFmc);
   if (par.Separa_Val_Industrializacao) t.Anexar(u", FMC.TIPO_INDUSTRIALIZACAO ");
 }
@@ -330,8 +331,8 @@ void MontarRamoServicos(const P& par, T& t) {
   FiltroPeriodo(par, t, {u"   and ((DTA_ENTRADA_SAIDA between ",
                          u"    or (DTA_ENTRADA_SAIDA between ",
                          u"   and  DTA_ENTRADA_SAIDA between "});
-  FiltroEmpresaRevenda(par, t, kFmcOrigem2, kFmc2);
-  FiltroDepartamento(par, t, kFmcOrigem3, kFmc3);
+  FiltroEmpresaRevenda(par, t, kFmcEmpresaOrigem2, kFmc2);
+  FiltroDepartamento(par, t, kFmcEmpresaOrigem3, kFmc3);
   if (par.Separa_Val_Industrializacao) {
     t.Anexar(u" and FMC.TIPO_INDUSTRIALIZACAO is null");
   }
@@ -453,8 +454,8 @@ void MontarRamoDescLivre(const P& par, T& t, DescLivre ramo) {
   FiltroPeriodo(par, t, {u"   and ((DTA_ENTRADA_SAIDA between ",
                          u"    or (DTA_ENTRADA_SAIDA between ",
                          u"   and DTA_ENTRADA_SAIDA between "});
-  FiltroEmpresaRevenda(par, t, kFmcOrigem2, kFmc2);
-  FiltroDepartamento(par, t, kFmcOrigem3, kFmc3);
+  FiltroEmpresaRevenda(par, t, kFmcEmpresaOrigem2, kFmc2);
+  FiltroDepartamento(par, t, kFmcEmpresaOrigem3, kFmc3);
   // The field itself, not a copy: the tracing pass knows a field by its member.
   const std::u16string_view& transacoes = devolucao ? par.Transacao_DescLivreDevolucao
                                                     : par.Transacao_DescLivre;
@@ -710,10 +711,10 @@ ConsultaRastreada ComporRastreada(const P& par) {
 }  // namespace
 
 std::u16string ComporConcatenando(const TConsultaGeralPar& par) {
-  const ParametrosConsulta vista = Vista(par);
+  const ParametrosConsulta referencia = Referencia(par);
   std::u16string texto;
   Concatenacao concatenacao(texto);
-  Compor(vista, concatenacao);
+  Compor(referencia, concatenacao);
   return texto;
 }
 
@@ -731,7 +732,7 @@ std::u16string_view NomeClausula(Clausula clausula) {
 }
 
 ConsultaRastreada ComporComProveniencia(const TConsultaGeralPar& par) {
-  return detalhe::ComporRastreada(detalhe::Vista(par));
+  return detalhe::ComporRastreada(detalhe::Referencia(par));
 }
 
 ConsultaRastreada ConsultaComProveniencia(std::u16string_view parametros) {
@@ -740,10 +741,10 @@ ConsultaRastreada ConsultaComProveniencia(std::u16string_view parametros) {
 }
 
 std::vector<Proveniencia> ProvenienciaDoRamo(const TConsultaGeralPar& par, Ramo ramo) {
-  const detalhe::ParametrosConsulta vista = detalhe::Vista(par);
+  const detalhe::ParametrosConsulta referencia = detalhe::Referencia(par);
   std::vector<Proveniencia> spans;
-  detalhe::Rastreio rastreio(vista, spans);
-  detalhe::MontarRamo(vista, rastreio, static_cast<std::size_t>(ramo));
+  detalhe::Rastreio rastreio(referencia, spans);
+  detalhe::MontarRamo(referencia, rastreio, static_cast<std::size_t>(ramo));
   return spans;
 }
 
@@ -753,7 +754,7 @@ void ConsultaExecutivaGeral(std::u16string_view parametros, DestinoTexto& destin
 }
 
 void ComporConsulta(const TConsultaGeralPar& par, DestinoTexto& destino) {
-  detalhe::ComporEm(detalhe::Vista(par), destino);
+  detalhe::ComporEm(detalhe::Referencia(par), destino);
 }
 
 void ConsultaExecutivaGeral(std::u16string_view parametros, DestinoAjustavel& destino) {
@@ -762,7 +763,7 @@ void ConsultaExecutivaGeral(std::u16string_view parametros, DestinoAjustavel& de
 }
 
 void ComporConsulta(const TConsultaGeralPar& par, DestinoAjustavel& destino) {
-  detalhe::ComporEm(detalhe::Vista(par), destino);
+  detalhe::ComporEm(detalhe::Referencia(par), destino);
 }
 
 std::u16string ConsultaExecutivaGeral(std::u16string_view parametros) {
@@ -773,32 +774,34 @@ std::u16string ConsultaExecutivaGeral(std::u16string_view parametros) {
 }
 
 std::vector<Ramo> RamosDaConsulta(const TConsultaGeralPar& par) {
-  const detalhe::ParametrosConsulta vista = detalhe::Vista(par);
+  const detalhe::ParametrosConsulta referencia = detalhe::Referencia(par);
   std::vector<Ramo> ramos;
   for (std::size_t i = 0; i < std::size(kRamos); ++i) {
-    if (detalhe::RamoIncluido(vista, i)) ramos.push_back(kRamos[i].ramo);
+    if (detalhe::RamoIncluido(referencia, i)) ramos.push_back(kRamos[i].ramo);
   }
   return ramos;
 }
 
-bool UsaFormaDB2(const TConsultaGeralPar& par) { return detalhe::FormaDB2(detalhe::Vista(par)); }
+bool UsaFormaDB2(const TConsultaGeralPar& par) {
+  return detalhe::FormaDB2(detalhe::Referencia(par));
+}
 
 std::u16string ComporRamo(const TConsultaGeralPar& par, Ramo ramo) {
-  const detalhe::ParametrosConsulta vista = detalhe::Vista(par);
+  const detalhe::ParametrosConsulta referencia = detalhe::Referencia(par);
   const auto i = static_cast<std::size_t>(ramo);
-  if (!detalhe::RamoIncluido(vista, i)) return {};
+  if (!detalhe::RamoIncluido(referencia, i)) return {};
   detalhe::ListasLidas listas;
   detalhe::Lembrancas contados, escritos;
   detalhe::Medida medida(contados, &listas);
-  detalhe::MontarRamo(vista, medida, i);
+  detalhe::MontarRamo(referencia, medida, i);
   std::u16string s(medida.Tamanho(), u'\0');
   detalhe::Escrita escrita(s.data(), medida, escritos);
   try {
-    detalhe::MontarRamo(vista, escrita, i);
+    detalhe::MontarRamo(referencia, escrita, i);
   } catch (const detalhe::ETextoNaoCabe&) {
     detalhe::EscritaAlemDaMedida();
   }
-  detalhe::Concluir(escrita, medida);
+  detalhe::ConferirEscrita(escrita, medida);
   return s;
 }
 

@@ -529,8 +529,8 @@ TEST(DiagnosticarParametros, WarnsAboutTheSqlThatWillResult) {
 // beyond 64 bits a whole number is one still, by its digits.
 TEST(DiagnosticarParametros, SaysHowANumberReads) {
   struct Caso {
-    std::u16string valor;   // of EmpresaPadrao, with VendaDireta true
-    std::u16string trecho;  // of the stop or of a finding
+    std::u16string valor;  // of EmpresaPadrao, with VendaDireta true
+    std::u16string parte;  // of the stop or of a finding
   };
   const Caso casos[] = {
       // Cut short, as every value a message shows.
@@ -555,7 +555,7 @@ TEST(DiagnosticarParametros, SaysHowANumberReads) {
         DiagnosticarParametros(Texto({{u"EmpresaPadrao", c.valor}, {u"VendaDireta", u"true"}}));
     std::u16string todos = d.parada;
     for (const Aviso& a : d.avisos) todos += u"\n" + a.mensagem;
-    EXPECT_NE(todos.find(c.trecho), std::u16string::npos) << U8(todos);
+    EXPECT_NE(todos.find(c.parte), std::u16string::npos) << U8(todos);
   }
 }
 
@@ -564,7 +564,7 @@ TEST(DiagnosticarParametros, NamesTheFirstOffendingKeysAndShowsHowOneReads) {
   struct Caso {
     std::u16string_view campo, lista;
     CodigoAviso codigo;
-    std::u16string_view trecho;  // of the finding's message
+    std::u16string_view parte;  // of the finding's message
   };
   const Caso casos[] = {
       {u"EmpresaRevenda", u"1", C::ChaveCurta,
@@ -587,7 +587,7 @@ TEST(DiagnosticarParametros, NamesTheFirstOffendingKeysAndShowsHowOneReads) {
     const auto a = std::find_if(d.avisos.begin(), d.avisos.end(),
                                 [&](const Aviso& a) { return a.codigo == c.codigo; });
     ASSERT_NE(a, d.avisos.end());
-    EXPECT_NE(a->mensagem.find(c.trecho), std::u16string::npos) << U8(a->mensagem);
+    EXPECT_NE(a->mensagem.find(c.parte), std::u16string::npos) << U8(a->mensagem);
   }
 }
 

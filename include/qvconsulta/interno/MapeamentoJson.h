@@ -20,7 +20,8 @@ namespace qvconsulta::detalhe {
 // parameter text.
 using ParametrosConsulta = TParametrosConsulta<std::u16string_view>;
 
-ParametrosConsulta Vista(const TConsultaGeralPar& par);
+// A record whose texts refer to those of `par`, and one that owns copies.
+ParametrosConsulta Referencia(const TConsultaGeralPar& par);
 TConsultaGeralPar Copia(const ParametrosConsulta& par);
 
 // A JSON value as the reader delivers it.
