@@ -388,7 +388,7 @@ TEST(Odbc, PrintsEachBranchsShareAndTheWholeQuerys) {
 }
 
 // The expression form without an expression: the database refuses the
-// vehicle branch alone. The other seven still run, each with what the
+// vehicle branch alone. The others still run, each with what the
 // database gives for it alone; the refused one stands in its place with
 // its SQLSTATE, and standard error says why and which fields stand in it.
 TEST(Odbc, ByBranchRunsEveryBranchAndPrintsARefusedOneInItsPlace) {
@@ -396,15 +396,16 @@ TEST(Odbc, ByBranchRunsEveryBranchAndPrintsARefusedOneInItsPlace) {
     SCOPED_TRACE(std::string(m.banco->Nome()));
     TConsultaGeralPar par = Conjuntos()[1];
     par.DeducoesVeiculos.clear();
-    ASSERT_EQ(RamosDaConsulta(par).size(), 8u);
+    const std::size_t n = std::size(kRamos);
+    ASSERT_EQ(RamosDaConsulta(par).size(), n);
     const Parametros arquivo(par);
     const Saida s =
         Rodar({"run", "--by-branch", "--format", "csv", "--connect", m.cadeia, arquivo.Caminho()});
     EXPECT_EQ(s.status, 1) << s.erro;
     const std::vector<TotaisTool> totais = TotaisDaFerramenta(s.saida);
-    ASSERT_EQ(totais.size(), 9u) << s.saida;
+    ASSERT_EQ(totais.size(), n + 1) << s.saida;
     std::string estado;
-    for (std::size_t k = 0; k < 8; ++k) {
+    for (std::size_t k = 0; k < n; ++k) {
       const Ramo r = RamosDaConsulta(par)[k];
       const std::string nome = detalhe::ParaUtf8(NomeRamo(r));
       if (r == Ramo::Veiculos) {
@@ -418,14 +419,14 @@ TEST(Odbc, ByBranchRunsEveryBranchAndPrintsARefusedOneInItsPlace) {
                 TotaisDoBanco(*m.banco, nome, Origem(r), detalhe::ParaUtf8(ComporRamo(par, r))));
       EXPECT_EQ(totais[k].recusa, "") << nome;
     }
-    EXPECT_EQ(totais[8].linha, "whole query|NULL||0.00|0.00|0.00");
-    EXPECT_EQ(totais[8].recusa, estado);
+    EXPECT_EQ(totais[n].linha, "whole query|NULL||0.00|0.00|0.00");
+    EXPECT_EQ(totais[n].recusa, estado);
     EXPECT_NE(s.saida.find("\r\naccepted branches' sum,,"), std::string::npos) << s.saida;
-    const std::string relato =
-        "qvconsulta: the database refused 1 of the 8 branches alone, and the whole query\n"
-        "  2  V  MontarRamoVeiculos (vehicle invoices):\n"
-        "       SQLSTATE " +
-        estado + ": ";
+    const std::string relato = "qvconsulta: the database refused 1 of the " + std::to_string(n) +
+                               " branches alone, and the whole query\n"
+                               "  2  V  MontarRamoVeiculos (vehicle invoices):\n"
+                               "       SQLSTATE " +
+                               estado + ": ";
     EXPECT_TRUE(s.erro.starts_with(relato)) << s.erro;
     EXPECT_NE(s.erro.find("\n       fields in it: DeducoesVeiculos (DeducoesVeiculosVazia), "
                           "Periodo\n  the whole query:\n       SQLSTATE " +
