@@ -30,8 +30,8 @@ void Cursor::CopiarLonga(char16_t* destino, const char16_t* origem, std::size_t 
   std::memcpy(destino, origem, n * sizeof(char16_t));
 }
 
-void ConferirEscrita(const Escrita& escrita, const Medida& medida) {
-  if (escrita.Tamanho() != medida.Tamanho()) {
+void ConferirEscrita(std::size_t escrito, std::size_t medido) {
+  if (escrito != medido) {
     throw std::logic_error("Internal error: the composition wrote less than it measured");
   }
 }

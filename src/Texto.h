@@ -369,7 +369,7 @@ class Escrita {
 
 // Checks that the writing pass wrote all that its counting pass measured:
 // a shorter text would leave part of its storage unwritten.
-void ConferirEscrita(const Escrita& escrita, const Medida& medida);
+void ConferirEscrita(std::size_t escrito, std::size_t medido);
 
 }  // namespace qvconsulta::detalhe
 

@@ -479,20 +479,8 @@ std::u16string MontarFiltroChaves(std::initializer_list<std::u16string_view> col
                                   std::u16string_view lista) {
   const detalhe::PecasDasColunas pecas(colunas);
   const detalhe::PecasFiltro& filtro = pecas.Pecas();
-
-  detalhe::ListasLidas listas;
-  detalhe::Lembrancas contados, escritos;
-  detalhe::Medida medida(contados, &listas);
-  detalhe::AnexarFiltroChaves(medida, filtro, lista);
-  std::u16string resultado(medida.Tamanho(), u'\0');
-  detalhe::Escrita escrita(resultado.data(), medida, escritos);
-  try {
-    detalhe::AnexarFiltroChaves(escrita, filtro, lista);
-  } catch (const detalhe::ETextoNaoCabe&) {
-    detalhe::EscritaAlemDaMedida();
-  }
-  detalhe::ConferirEscrita(escrita, medida);
-  return resultado;
+  return detalhe::ContarEEscrever(
+      [&](auto& texto) { detalhe::AnexarFiltroChaves(texto, filtro, lista); });
 }
 
 }  // namespace qvconsulta

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "Texto.h"
@@ -261,6 +262,26 @@ inline void AnexarFiltroChaves(Escrita& texto, const PecasFiltro& pecas,
   if (texto.Repetir(ChaveFiltro(pecas, lista))) return;
   texto.Devolver(AnexarFiltroNovo(texto.Retirar(), texto.Inicio(), texto.Memoria(), texto.Listas(),
                                   pecas, lista));
+}
+
+// The text `montar` makes, counted first and then written into a string of
+// exactly that length: `montar` is called once with each pass, which share
+// the key lists they read.
+template <class Montar>
+std::u16string ContarEEscrever(Montar montar) {
+  ListasLidas listas;
+  Lembrancas contados, escritos;
+  Medida medida(contados, &listas);
+  montar(medida);
+  std::u16string s(medida.Tamanho(), u'\0');
+  Escrita escrita(s.data(), medida, escritos);
+  try {
+    montar(escrita);
+  } catch (const ETextoNaoCabe&) {
+    EscritaAlemDaMedida();
+  }
+  ConferirEscrita(escrita.Tamanho(), medida.Tamanho());
+  return s;
 }
 
 }  // namespace qvconsulta::detalhe

@@ -636,9 +636,7 @@ class DestinoString final : public DestinoTexto {
 template <class Reservar>
 void ComporMedido(const ParametrosConsulta& par, ListasLidas& listas, Reservar&& reservar) {
   const std::size_t comprimento = Contar(par, listas);
-  if (Escrever(par, reservar(comprimento), comprimento, false, listas) != comprimento) {
-    throw std::logic_error("Internal error: the composition wrote less than it measured");
-  }
+  ConferirEscrita(Escrever(par, reservar(comprimento), comprimento, false, listas), comprimento);
 }
 
 void ComporEm(const ParametrosConsulta& par, DestinoTexto& destino) {
@@ -790,19 +788,7 @@ std::u16string ComporRamo(const TConsultaGeralPar& par, Ramo ramo) {
   const detalhe::ParametrosConsulta referencia = detalhe::Referencia(par);
   const auto i = static_cast<std::size_t>(ramo);
   if (!detalhe::RamoIncluido(referencia, i)) return {};
-  detalhe::ListasLidas listas;
-  detalhe::Lembrancas contados, escritos;
-  detalhe::Medida medida(contados, &listas);
-  detalhe::MontarRamo(referencia, medida, i);
-  std::u16string s(medida.Tamanho(), u'\0');
-  detalhe::Escrita escrita(s.data(), medida, escritos);
-  try {
-    detalhe::MontarRamo(referencia, escrita, i);
-  } catch (const detalhe::ETextoNaoCabe&) {
-    detalhe::EscritaAlemDaMedida();
-  }
-  detalhe::ConferirEscrita(escrita, medida);
-  return s;
+  return detalhe::ContarEEscrever([&](auto& texto) { detalhe::MontarRamo(referencia, texto, i); });
 }
 
 std::u16string ComporConsulta(const TConsultaGeralPar& par) {
