@@ -3,12 +3,16 @@
 # working tree, built into one program and timed against each other on one
 # core (bench/pareado/Pareado.cpp says how).
 #
-#   bench/pareado.sh [--cpu N] [--jobs N] [--32] [REV] [-- DRIVER OPTIONS]
+#   bench/pareado.sh [--cpu N] [--jobs N] [--32] [--flags FLAGS] [REV] [-- DRIVER OPTIONS]
 #
 # REV defaults to the revision in bench/pareado/BASE. Everything is built
 # under build/pareado/ (build/pareado32/ for --32: both builds and the driver
 # as 32-bit x86 programs, cmake/toolchain-i686-linux.cmake); nothing is
-# committed or written in the source tree. Options after -- go to the
+# committed or written in the source tree. --flags gives both builds other
+# optimisation flags than "-O2 -DNDEBUG", e.g. "-O2 -DNDEBUG
+# -falign-functions=64", which fixes where each function's code starts
+# relative to the cache lines, whatever is linked before it (a build of its
+# own, under a folder named after the flags). Options after -- go to the
 # driver, e.g. `-- --rodadas 300 --casos mensal` or, for the differential
 # run, `-- --diferencial fuzz/corpus tests/jsontestsuite tests/golden`.
 # Each of the two programs (bench/pareado/CMakeLists.txt: each build linked
@@ -22,11 +26,13 @@ cpu=${QVCONSULTA_PAREADO_CPU:-2}
 jobs=8
 saida="$raiz/build/pareado"
 cadeia=
+otimizacao="-O2 -DNDEBUG"
 while [ $# -gt 0 ]; do
   case "$1" in
     --cpu) cpu=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --32) saida="$raiz/build/pareado32"; cadeia="$raiz/cmake/toolchain-i686-linux.cmake"; shift ;;
+    --flags) otimizacao=$2; shift 2 ;;
     --) shift; break ;;
     -*) echo "pareado.sh: unknown option $1" >&2; exit 2 ;;
     *) rev=$1; shift ;;
@@ -36,6 +42,7 @@ done
 mkdir -p "$saida"
 registro="$saida/construcao.log"
 if ! cmake -DRAIZ="$raiz" -DREV="$rev" -DSAIDA="$saida" -DJOBS="$jobs" -DCADEIA="$cadeia" \
+    -DOTIMIZACAO="$otimizacao" \
     -P "$raiz/bench/pareado/Construir.cmake" >"$registro" 2>&1; then
   cat "$registro" >&2
   exit 1
