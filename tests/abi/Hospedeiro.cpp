@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #ifdef _WIN32
@@ -23,7 +24,6 @@
 
 #include <new>
 #include <stdexcept>
-#include <thread>
 
 // AddressSanitizer keeps its own heap, which mallinfo2 does not see.
 #if defined(__has_feature)
@@ -175,6 +175,18 @@ Rastro MedirRastro() {
 #endif
 
 Biblioteca::~Biblioteca() { Descarregar(); }
+
+void ChamarEmFioQueSobreviveADescarga(Biblioteca& biblioteca, const std::function<void()>& corpo) {
+  std::atomic<int> etapa{0};
+  const Fio fio([&] {
+    corpo();
+    etapa = 1;
+    while (etapa.load() != 2) std::this_thread::yield();
+  });
+  while (etapa.load() != 1) std::this_thread::yield();
+  biblioteca.Descarregar();
+  etapa = 2;
+}
 
 namespace {
 template <class F>

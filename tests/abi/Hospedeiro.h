@@ -81,6 +81,11 @@ class Fio {
   void* handle_ = nullptr;
 };
 
+// Runs `corpo` on a thread of its own (Fio) and unloads `biblioteca` once the
+// body has run, while the thread is still alive: a thread that ends only
+// after the library it called is gone.
+void ChamarEmFioQueSobreviveADescarga(Biblioteca& biblioteca, const std::function<void()>& corpo);
+
 // borlndmm's entry points and the stand-in's controls, looked up by name.
 struct Borlndmm {
   explicit Borlndmm(const Biblioteca& b);

@@ -681,15 +681,7 @@ TEST(Carga, LoadsAndUnloadsAnyNumberOfTimesLeavingNothingBehind) {
     } else if (tipo == 3) {
       const Fio fio([&] { erro = chamadas(f); });
     } else if (tipo == 4) {
-      std::atomic<int> etapa{0};
-      const Fio fio([&] {
-        erro = chamadas(f);
-        etapa = 1;
-        while (etapa.load() != 2) std::this_thread::yield();
-      });
-      while (etapa.load() != 1) std::this_thread::yield();
-      modulo.Descarregar();
-      etapa = 2;
+      ChamarEmFioQueSobreviveADescarga(modulo, [&] { erro = chamadas(f); });
     }
     return erro;
   };

@@ -2,10 +2,8 @@
 // after: loaded by file name, called, unloaded, thousands of times over.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstddef>
 #include <string>
-#include <thread>
 
 #include "Hospedeiro.h"
 #include "support/Texto.h"
@@ -13,6 +11,7 @@
 namespace {
 
 using hospedeiro::Biblioteca;
+using hospedeiro::ChamarEmFioQueSobreviveADescarga;
 using hospedeiro::Fio;
 using hospedeiro::MedirRastro;
 using hospedeiro::Rastro;
@@ -63,15 +62,7 @@ TEST(CargaC, LoadsAndUnloadsAnyNumberOfTimesLeavingNothingBehind) {
     } else if (tipo == 2) {
       const Fio fio([&] { erro = Chamadas(modulo, esperado); });
     } else if (tipo == 3) {
-      std::atomic<int> etapa{0};
-      const Fio fio([&] {
-        erro = Chamadas(modulo, esperado);
-        etapa = 1;
-        while (etapa.load() != 2) std::this_thread::yield();
-      });
-      while (etapa.load() != 1) std::this_thread::yield();
-      modulo.Descarregar();
-      etapa = 2;
+      ChamarEmFioQueSobreviveADescarga(modulo, [&] { erro = Chamadas(modulo, esperado); });
     }
     return erro;
   };
