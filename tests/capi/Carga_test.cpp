@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "Hospedeiro.h"
+#include "qvconsulta/qvconsulta_c.h"
 #include "support/Texto.h"
 
 namespace {
@@ -16,8 +18,15 @@ using hospedeiro::Fio;
 using hospedeiro::MedirRastro;
 using hospedeiro::Rastro;
 
-using Compor = int (*)(const char*, std::size_t, char**, std::size_t*);
-using Liberar = void (*)(void*);
+// The entry points' types from the header, their addresses from the loaded
+// library: the host links none of it.
+using Compor = decltype(&qvconsulta_compor_utf8);
+using Liberar = decltype(&qvconsulta_liberar);
+
+// Calls `f` over the text `t`.
+int Chamar(Compor f, std::string_view t, char** saida, std::size_t* n) {
+  return f(t.data(), t.size(), saida, n);
+}
 
 // The calls of the C interface a host makes with a fresh copy of the library:
 // in `modulo`, a composition and a diagnosis; what went wrong, or nothing.
@@ -31,16 +40,17 @@ std::string Chamadas(const Biblioteca& modulo, const std::string& esperado) {
   }
   char* sql = nullptr;
   std::size_t n = 0;
-  if (compor("{}", 2, &sql, &n) != 0) return "the composition failed";
+  if (Chamar(compor, "{}", &sql, &n) != QVCONSULTA_OK) return "the composition failed";
   const bool igual = std::string(sql, n) == esperado;
   liberar(sql);
   if (!igual) return "the composition gave another query";
   // Not UTF-8: refused, through the library's own error path.
-  if (compor("{\"Periodo\": \"\xff\"}", 16, &sql, &n) != 2 || sql != nullptr) {
+  if (Chamar(compor, "{\"Periodo\": \"\xff\"}", &sql, &n) != QVCONSULTA_UTF8_INVALIDO ||
+      sql != nullptr) {
     return "a text that is not UTF-8 was not refused";
   }
   char* json = nullptr;
-  if (diagnosticar("{\"Periodo\": 1}", 14, &json, &n) != 0 || json == nullptr) {
+  if (Chamar(diagnosticar, "{\"Periodo\": 1}", &json, &n) != QVCONSULTA_OK || json == nullptr) {
     return "the diagnosis failed";
   }
   liberar(json);
