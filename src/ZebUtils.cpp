@@ -155,6 +155,40 @@ bool ListaSimples(std::u16string_view lista) {
   return true;
 }
 
+namespace {
+
+// The items of a list, one at a time, read from it.
+class ItensDaLista {
+ public:
+  explicit ItensDaLista(std::u16string_view lista) : leitor_(lista) {}
+  bool Proximo() { return leitor_.Proximo(item_); }
+  bool AspasDuplas() const { return item_.aspas_duplas; }
+  std::u16string_view Item() const { return item_.bruto; }
+  // The item's value for each of `colunas` columns, into `valores`; returns
+  // their code units.
+  std::size_t Valores(std::size_t colunas, std::u16string_view* valores) const {
+    return GuardarPartes(item_.bruto, colunas, valores);
+  }
+
+ private:
+  LeitorLista leitor_;
+  ItemLista item_;
+};
+
+}  // namespace
+
+template <class Fonte>
+bool ListasLidas::Guardar(Fonte itens) {
+  while (itens.Proximo()) {
+    if (n_itens_ == kItens) return false;
+    Guardado& g = itens_[n_itens_++];
+    const std::u16string_view item = itens.Item();
+    g.item = {item.data(), item.size()};
+    g.aspas_duplas = itens.AspasDuplas();
+  }
+  return true;
+}
+
 ListasLidas::Itens ListasLidas::Ler(std::u16string_view lista) {
   if (const Lida* l = Achar(lista)) {
     if (!l->guardada) return {nullptr, nullptr, false, l->simples};
@@ -162,20 +196,15 @@ ListasLidas::Itens ListasLidas::Ler(std::u16string_view lista) {
   }
   if (n_lidas_ == kListas) return {};
   const std::size_t primeiro = n_itens_;
-  LeitorLista leitor(lista);
-  for (ItemLista item; leitor.Proximo(item);) {
-    if (n_itens_ == kItens) {
-      // It does not fit: what was kept of it is dropped, and the list is
-      // known as one to read again for each filter.
-      n_itens_ = primeiro;
-      const bool simples = ListaSimples(lista);
-      lidas_[n_lidas_++] = {lista.data(), lista.size(), primeiro, primeiro,
-                            false,        simples,      false,    {}};
-      return {nullptr, nullptr, false, simples};
-    }
-    Guardado& g = itens_[n_itens_++];
-    g.item = {item.bruto.data(), item.bruto.size()};
-    g.aspas_duplas = item.aspas_duplas;
+  // A plain list's items are found by its commas and blanks alone.
+  const bool simples = ListaSimples(lista);
+  if (!(simples ? Guardar(ItensSimples(lista)) : Guardar(ItensDaLista(lista)))) {
+    // It does not fit: what was kept of it is dropped, and the list is
+    // known as one to read again for each filter.
+    n_itens_ = primeiro;
+    lidas_[n_lidas_++] = {lista.data(), lista.size(), primeiro, primeiro,
+                          false,        simples,      false,    {}};
+    return {nullptr, nullptr, false, simples};
   }
   // Only a list that fits has its values taken apart.
   for (std::size_t i = primeiro; i < n_itens_; ++i) {
@@ -222,23 +251,6 @@ const ListasLidas::Somas* ListasLidas::SomasDe(std::u16string_view lista) {
 
 namespace {
 
-// The items of a list, one at a time, read from it.
-class ItensDaLista {
- public:
-  explicit ItensDaLista(std::u16string_view lista) : leitor_(lista) {}
-  bool Proximo() { return leitor_.Proximo(item_); }
-  bool AspasDuplas() const { return item_.aspas_duplas; }
-  std::u16string_view Item() const { return item_.bruto; }
-  // The item's value for each of `colunas` columns, into `valores`.
-  void Valores(std::size_t colunas, std::u16string_view* valores) const {
-    PartesDaChave(item_.bruto, colunas, [&valores](std::u16string_view v) { *valores++ = v; });
-  }
-
- private:
-  LeitorLista leitor_;
-  ItemLista item_;
-};
-
 // The items of a list already read, one at a time, with their values kept
 // for the first ListasLidas::kPartes columns.
 class ItensLidos {
@@ -248,10 +260,13 @@ class ItensLidos {
   bool AspasDuplas() const { return atual_->aspas_duplas; }
   std::u16string_view Item() const { return {atual_->item.inicio, atual_->item.tamanho}; }
   // For up to ListasLidas::kPartes columns.
-  void Valores(std::size_t colunas, std::u16string_view* valores) const {
+  std::size_t Valores(std::size_t colunas, std::u16string_view* valores) const {
+    std::size_t n = 0;
     for (std::size_t k = 0; k < colunas; ++k) {
       valores[k] = {atual_->partes[k].inicio, atual_->partes[k].tamanho};
+      n += atual_->partes[k].tamanho;
     }
+    return n;
   }
 
  private:
@@ -260,19 +275,21 @@ class ItensLidos {
   const ListasLidas::Guardado* atual_ = nullptr;
 };
 
-// One item's equalities: `antes`, then its values with the column junctions
-// between them, in one step (its length reserved once); one piece at a time
-// where the values hold doubled quotes, which each collapses as it goes.
+// One item's equalities: `antes`, then its values (`n_valores` code units)
+// with the column junctions between them, in one step (its length reserved
+// once); one piece at a time where the values hold doubled quotes, which
+// each collapses as it goes. The values' length comes from where they were
+// read, not from `valores` just stored: a wide load of what narrow stores
+// have just written waits for them to reach the cache.
 template <class T>
 [[gnu::always_inline]] inline void AnexarItem(T& texto, const PecasFiltro& p,
                                               std::u16string_view antes,
                                               const std::u16string_view* valores,
-                                              std::size_t juncoes, bool aspas_duplas) {
+                                              std::size_t n_valores, std::size_t juncoes,
+                                              bool aspas_duplas) {
   const std::size_t colunas = p.Colunas();
   if (!aspas_duplas) {
-    std::size_t n = antes.size() + juncoes;
-    for (std::size_t k = 0; k < colunas; ++k) n += valores[k].size();
-    texto.Garantir(n);
+    texto.Garantir(antes.size() + juncoes + n_valores);
     texto.Escrever(antes);
     texto.Escrever(valores[0]);
     for (std::size_t k = 1; k < colunas; ++k) {
@@ -303,8 +320,8 @@ void AnexarFiltroNovo(T& texto, const PecasFiltro& p, Itens itens) {
     for (std::u16string_view j : p.juncoes) juncoes += j.size();
     std::u16string_view valores[ListasLidas::kPartes];
     do {
-      itens.Valores(colunas, valores);
-      AnexarItem(texto, p, antes, valores, juncoes, itens.AspasDuplas());
+      const std::size_t n_valores = itens.Valores(colunas, valores);
+      AnexarItem(texto, p, antes, valores, n_valores, juncoes, itens.AspasDuplas());
       antes = p.entre;
     } while (itens.Proximo());
   } else {

@@ -102,6 +102,18 @@ void PartesDaChave(std::u16string_view chave, std::size_t colunas, Parte&& parte
   }
 }
 
+// The values PartesDaChave gives `chave` for `colunas` columns, into
+// `valores`; returns their code units.
+inline std::size_t GuardarPartes(std::u16string_view chave, std::size_t colunas,
+                                 std::u16string_view* valores) {
+  std::size_t n = 0;
+  PartesDaChave(chave, colunas, [&](std::u16string_view v) {
+    *valores++ = v;
+    n += v.size();
+  });
+  return n;
+}
+
 // Whether the list holds plain code units only: no NUL, no double quote and
 // none from U+0300 on (no mark, no surrogate). Of such a list the list
 // reader's items are its runs between commas and blanks, and their values
@@ -136,9 +148,10 @@ class ItensSimples {
   }
   bool AspasDuplas() const { return false; }
   std::u16string_view Item() const { return {item_, static_cast<std::size_t>(fim_item_ - item_)}; }
-  // The item's value for each of `colunas` columns, into `valores`.
-  void Valores(std::size_t colunas, std::u16string_view* valores) const {
-    PartesDaChave(Item(), colunas, [&valores](std::u16string_view v) { *valores++ = v; });
+  // The item's value for each of `colunas` columns, into `valores`; returns
+  // their code units.
+  std::size_t Valores(std::size_t colunas, std::u16string_view* valores) const {
+    return GuardarPartes(Item(), colunas, valores);
   }
 
  private:
@@ -224,6 +237,10 @@ class ListasLidas {
   };
   // The list as read before, or null.
   Lida* Achar(std::u16string_view lista);
+  // Keeps the items `itens` gives (ItensSimples or a list reader's), or
+  // returns false when they do not fit.
+  template <class Fonte>
+  bool Guardar(Fonte itens);
 
   static constexpr std::size_t kListas = 4;
   static constexpr std::size_t kItens = 64;
