@@ -164,15 +164,15 @@ class ItensDaLista {
   bool Proximo() { return leitor_.Proximo(item_); }
   bool AspasDuplas() const { return item_.aspas_duplas; }
   std::u16string_view Item() const { return item_.bruto; }
-  // The item's value for each of `colunas` columns, into `valores`; returns
-  // their code units.
-  std::size_t Valores(std::size_t colunas, std::u16string_view* valores) const {
-    return GuardarPartes(item_.bruto, colunas, valores);
-  }
+  // Takes the item's values for `colunas` columns apart, up to
+  // kPartesSeparadas; returns their code units.
+  std::size_t Separar(std::size_t colunas) { return partes_.Separar(item_.bruto, colunas); }
+  std::u16string_view Valor(std::size_t k) const { return partes_.Valor(k); }
 
  private:
   LeitorLista leitor_;
   ItemLista item_;
+  PartesSeparadas partes_;
 };
 
 }  // namespace
@@ -259,14 +259,16 @@ class ItensLidos {
   bool Proximo() { return (atual_ = p_) != fim_ && (++p_, true); }
   bool AspasDuplas() const { return atual_->aspas_duplas; }
   std::u16string_view Item() const { return {atual_->item.inicio, atual_->item.tamanho}; }
-  // For up to ListasLidas::kPartes columns.
-  std::size_t Valores(std::size_t colunas, std::u16string_view* valores) const {
+  // The values are apart already, and read where they are kept: a copy
+  // into room of views would be loaded back at once, wider than it was
+  // stored, and wait for its stores. For up to ListasLidas::kPartes columns.
+  std::size_t Separar(std::size_t colunas) const {
     std::size_t n = 0;
-    for (std::size_t k = 0; k < colunas; ++k) {
-      valores[k] = {atual_->partes[k].inicio, atual_->partes[k].tamanho};
-      n += atual_->partes[k].tamanho;
-    }
+    for (std::size_t k = 0; k < colunas; ++k) n += atual_->partes[k].tamanho;
     return n;
+  }
+  std::u16string_view Valor(std::size_t k) const {
+    return {atual_->partes[k].inicio, atual_->partes[k].tamanho};
   }
 
  private:
@@ -275,32 +277,28 @@ class ItensLidos {
   const ListasLidas::Guardado* atual_ = nullptr;
 };
 
-// One item's equalities: `antes`, then its values (`n_valores` code units)
-// with the column junctions between them, in one step (its length reserved
-// once); one piece at a time where the values hold doubled quotes, which
-// each collapses as it goes. The values' length comes from where they were
-// read, not from `valores` just stored: a wide load of what narrow stores
-// have just written waits for them to reach the cache.
-template <class T>
+// One item's equalities: `antes`, then the values of `itens`' current item
+// (`n_valores` code units, from Separar) with the column junctions between
+// them, in one step (its length reserved once); one piece at a time where
+// the values hold doubled quotes, which each collapses as it goes.
+template <class T, class Itens>
 [[gnu::always_inline]] inline void AnexarItem(T& texto, const PecasFiltro& p,
-                                              std::u16string_view antes,
-                                              const std::u16string_view* valores,
-                                              std::size_t n_valores, std::size_t juncoes,
-                                              bool aspas_duplas) {
+                                              std::u16string_view antes, const Itens& itens,
+                                              std::size_t n_valores, std::size_t juncoes) {
   const std::size_t colunas = p.Colunas();
-  if (!aspas_duplas) {
+  if (!itens.AspasDuplas()) {
     texto.Garantir(antes.size() + juncoes + n_valores);
     texto.Escrever(antes);
-    texto.Escrever(valores[0]);
+    texto.Escrever(itens.Valor(0));
     for (std::size_t k = 1; k < colunas; ++k) {
       texto.Escrever(p.juncoes[k - 1]);
-      texto.Escrever(valores[k]);
+      texto.Escrever(itens.Valor(k));
     }
     return;
   }
   for (std::size_t k = 0; k < colunas; ++k) {
     texto.Anexar(k == 0 ? antes : p.juncoes[k - 1]);
-    SemAspasDuplas(valores[k], [&texto](std::u16string_view s) { texto.Anexar(s); });
+    SemAspasDuplas(itens.Valor(k), [&texto](std::u16string_view s) { texto.Anexar(s); });
   }
 }
 
@@ -318,10 +316,8 @@ void AnexarFiltroNovo(T& texto, const PecasFiltro& p, Itens itens) {
   if (colunas <= ListasLidas::kPartes) {
     std::size_t juncoes = 0;
     for (std::u16string_view j : p.juncoes) juncoes += j.size();
-    std::u16string_view valores[ListasLidas::kPartes];
     do {
-      const std::size_t n_valores = itens.Valores(colunas, valores);
-      AnexarItem(texto, p, antes, valores, n_valores, juncoes, itens.AspasDuplas());
+      AnexarItem(texto, p, antes, itens, itens.Separar(colunas), juncoes);
       antes = p.entre;
     } while (itens.Proximo());
   } else {

@@ -102,17 +102,30 @@ void PartesDaChave(std::u16string_view chave, std::size_t colunas, Parte&& parte
   }
 }
 
-// The values PartesDaChave gives `chave` for `colunas` columns, into
-// `valores`; returns their code units.
-inline std::size_t GuardarPartes(std::u16string_view chave, std::size_t colunas,
-                                 std::u16string_view* valores) {
-  std::size_t n = 0;
-  PartesDaChave(chave, colunas, [&](std::u16string_view v) {
-    *valores++ = v;
-    n += v.size();
-  });
-  return n;
-}
+// The most columns whose values a filter writes an item's values for in one
+// step (see ListasLidas).
+inline constexpr std::size_t kPartesSeparadas = 3;
+
+// The values of an item taken apart for up to kPartesSeparadas columns, with
+// their code units, for an item source that reads its items from the list.
+class PartesSeparadas {
+ public:
+  // The values PartesDaChave gives `chave` for `colunas` columns; returns
+  // their code units.
+  std::size_t Separar(std::u16string_view chave, std::size_t colunas) {
+    std::size_t n = 0;
+    std::u16string_view* v = valores_;
+    PartesDaChave(chave, colunas, [&](std::u16string_view parte) {
+      *v++ = parte;
+      n += parte.size();
+    });
+    return n;
+  }
+  std::u16string_view Valor(std::size_t k) const { return valores_[k]; }
+
+ private:
+  std::u16string_view valores_[kPartesSeparadas];
+};
 
 // Whether the list holds plain code units only: no NUL, no double quote and
 // none from U+0300 on (no mark, no surrogate). Of such a list the list
@@ -148,11 +161,10 @@ class ItensSimples {
   }
   bool AspasDuplas() const { return false; }
   std::u16string_view Item() const { return {item_, static_cast<std::size_t>(fim_item_ - item_)}; }
-  // The item's value for each of `colunas` columns, into `valores`; returns
-  // their code units.
-  std::size_t Valores(std::size_t colunas, std::u16string_view* valores) const {
-    return GuardarPartes(Item(), colunas, valores);
-  }
+  // Takes the item's values for `colunas` columns apart, up to
+  // kPartesSeparadas; returns their code units.
+  std::size_t Separar(std::size_t colunas) { return partes_.Separar(Item(), colunas); }
+  std::u16string_view Valor(std::size_t k) const { return partes_.Valor(k); }
 
  private:
   // A list's blanks are every code from 1 to 32.
@@ -166,6 +178,7 @@ class ItensSimples {
   const char16_t* item_ = nullptr;
   const char16_t* fim_item_ = nullptr;
   bool vazio_final_ = false;
+  PartesSeparadas partes_;
 };
 
 // Reads the items of a list one at a time, in order.
@@ -197,7 +210,7 @@ class ListasLidas {
   // An item as kept, with the values PartesDaChave gives its first kPartes
   // columns (a filter of fewer columns takes the first of them): trivial to
   // construct, so that room for many costs nothing until it is used.
-  static constexpr std::size_t kPartes = 3;
+  static constexpr std::size_t kPartes = kPartesSeparadas;
   struct Faixa {
     const char16_t* inicio;
     std::size_t tamanho;
