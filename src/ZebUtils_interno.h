@@ -4,6 +4,7 @@
 #define QVCONSULTA_SRC_ZEBUTILS_INTERNO_H_
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -102,8 +103,8 @@ void PartesDaChave(std::u16string_view chave, std::size_t colunas, Parte&& parte
   }
 }
 
-// The most columns whose values a filter writes an item's values for in one
-// step (see ListasLidas).
+// The most columns for which a filter takes an item's values apart and
+// writes them in one step (see ListasLidas).
 inline constexpr std::size_t kPartesSeparadas = 3;
 
 // The values of an item taken apart for up to kPartesSeparadas columns, with
@@ -113,6 +114,7 @@ class PartesSeparadas {
   // The values PartesDaChave gives `chave` for `colunas` columns; returns
   // their code units.
   std::size_t Separar(std::u16string_view chave, std::size_t colunas) {
+    assert(colunas <= kPartesSeparadas);
     std::size_t n = 0;
     std::u16string_view* v = valores_;
     PartesDaChave(chave, colunas, [&](std::u16string_view parte) {
